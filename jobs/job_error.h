@@ -1,0 +1,15 @@
+#pragma once
+// How a job tells the run that it failed: the class of the error, the caption and the text of
+// the box that shows it. Texts are kept whole, however long the path in them.
+
+#include <cstdint>
+#include <string>
+
+inline constexpr std::int16_t ErrorCode = 0;
+inline constexpr std::int16_t NothingToImportCode = 2;
+
+struct JobError {
+    std::int16_t code = ErrorCode;
+    std::string caption;
+    std::string text;
+};

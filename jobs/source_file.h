@@ -1,0 +1,54 @@
+#pragma once
+// A job's source file, read line by line in large blocks. A line ends at LF or CR LF; the line
+// end is never part of the line. A Ctrl-Z byte ends the text of the file, as in DOS text files.
+// Lines are returned whole, whatever their length.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+class TSourceFile {
+public:
+    TSourceFile() = default;
+    TSourceFile(const TSourceFile&) = delete;
+    TSourceFile& operator=(const TSourceFile&) = delete;
+    ~TSourceFile();
+
+    // mode "r" reads; "r+b" also allows rewriting bytes in place. Only regular files open.
+    // Returns 0, or -1 with errno set.
+    int Open(const char* path, const char* mode);
+    bool IsOpen() const { return Fd >= 0; }
+    explicit operator bool() const { return IsOpen(); }
+
+    // The next line, valid until the next call. False at the end of the text or on a read
+    // error; Failed() tells the two apart.
+    bool ReadLine(std::string_view& line);
+    bool Failed() const { return ReadError; }
+    // Starts reading again from the first byte.
+    int Rewind();
+
+    // Writes bytes at an offset of the file ("r+b" only) and makes them durable. 0 or -1.
+    int WriteAt(off_t offset, std::string_view bytes);
+    // The file's identity and size when it was opened.
+    dev_t Device() const { return OpenedDevice; }
+    ino_t Inode() const { return OpenedInode; }
+    off_t Size() const { return OpenedSize; }
+
+    // 0, or -1 when closing failed. Closing a closed file does nothing.
+    int Close();
+
+private:
+    bool Fill();
+
+    int Fd = -1;
+    bool ReadError = false;
+    bool TextEnded = false; // the end of the file or a Ctrl-Z has been reached
+    std::vector<char> Buffer;
+    std::size_t Begin = 0; // first byte not yet returned
+    std::size_t End = 0;   // end of the bytes read into Buffer
+    dev_t OpenedDevice = 0;
+    ino_t OpenedInode = 0;
+    off_t OpenedSize = 0;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// A job's target file, written so that it is never seen half-written: the bytes go to a new
+// temporary file in the target's directory, and only Commit, once everything is written and
+// synced, renames it over the target and syncs the directory. Until then the earlier target
+// stays exactly as it was; a target that is never committed leaves no temporary file behind.
+//
+// Temporary files are named ".<target name>.ferrox-<pid>-<n>.tmp": hidden, and never a name that
+// the billing or accounting program reads.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+class TTargetFile {
+public:
+    TTargetFile() = default;
+    TTargetFile(const TTargetFile&) = delete;
+    TTargetFile& operator=(const TTargetFile&) = delete;
+    ~TTargetFile(); // discards an uncommitted file
+
+    // Refuses a target that is a directory or that the user may not write; makes the temporary
+    // file exclusively, never following a link. 0, or -1 with errno set.
+    int Open(const std::string& targetPath);
+    bool IsOpen() const { return Fd >= 0; }
+    explicit operator bool() const { return IsOpen(); }
+
+    // Buffered; a failure is remembered and reported by Flush or Commit as well. 0 or -1.
+    int Write(std::string_view bytes);
+    // Writes over bytes already written, at an offset from the start. 0 or -1.
+    int WriteAt(off_t offset, std::string_view bytes);
+    // Writes out the buffer. 0 or -1.
+    int Flush();
+    // Flush, sync, give the earlier target's permission bits, close, rename over the target,
+    // sync the directory. 0 or -1 (on -1 before the rename, the temporary file is removed).
+    int Commit();
+    // Closes and removes the temporary file; the target is left alone.
+    void Discard();
+
+    const std::string& TemporaryPath() const { return TempPath; }
+
+private:
+    int Fd = -1;
+    bool WriteError = false;
+    std::string Target;
+    std::string TempPath;
+    mode_t KeepMode = 0;
+    bool HadTarget = false;
+    std::vector<char> Buffer;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// The second job of the link: converts the billing program's GLXFER.DAT into the IIF
+// transaction file GLXFER.IIF, checking every account against the index, and marks GLXFER.DAT
+// as consumed once GLXFER.IIF is safely in place.
+
+#include "jobs/transfer_job.h"
+
+#include <string>
+#include <string_view>
+
+class TTransferImport : public TTransferJob {
+public:
+    TTransferImport(std::string sourcePath, std::string targetPath);
+    // Ends the program-wide account index with all its entries.
+    ~TTransferImport();
+
+    // Reads and checks the header of the open source; sets ItemCount. 0, or -1 after reporting.
+    virtual int CheckHeader();
+    // Zeroes the record count of GLXFER.DAT (its bytes 20 to 25 only) and syncs it. 0, or
+    // non-zero after reporting.
+    virtual int MarkConsumed();
+    // Fills line with the record's IIF line (left empty for a record without an amount); may
+    // first write an ENDTRNS line to the target. 1 to go on, 0 after reporting.
+    virtual int ConvertRecord(std::string_view record, std::string& line, long long recordIndex);
+    // The whole job: 0 on success, -1 after reporting a failure.
+    virtual int Run(TMeterDialog* meter);
+};

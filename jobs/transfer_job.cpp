@@ -1,0 +1,37 @@
+#include "jobs/transfer_job.h"
+
+#include "jobs/job_messages.h"
+#include "jobs/message_format.h"
+
+#include <utility>
+
+TTransferJob::TTransferJob(std::string sourcePath, std::string targetPath)
+    : SourcePath(std::move(sourcePath)), TargetPath(std::move(targetPath)) {}
+
+void TTransferJob::ReportError(const JobError& error) { ErrorInfo = error; }
+
+const JobError& TTransferJob::LastError() { return ErrorInfo; }
+
+int TTransferJob::OpenSource(const char* mode) {
+    if (SourceFile.Open(SourcePath.c_str(), mode) != 0) {
+        return Fail(SourceNotFoundText, SourcePath);
+    }
+    return 0;
+}
+
+int TTransferJob::OpenTarget(const char* /*mode: always written anew, without translation*/) {
+    if (TargetFile.Open(TargetPath) != 0) {
+        return Fail(TargetOpenFailedText, TargetPath);
+    }
+    return 0;
+}
+
+int TTransferJob::Fail(const char* format, const std::string& path, std::int16_t code,
+                       const char* caption) {
+    ReportError(JobError{code, caption, FormatText(format, path.c_str())});
+    return -1;
+}
+
+int TTransferJob::FailWrite(const std::string& path) { return Fail(WriteFailedText, path); }
+
+int TTransferJob::FailRead(const std::string& path) { return Fail(ReadFailedText, path); }

@@ -1,0 +1,43 @@
+#pragma once
+// The common frame of both conversion jobs: the full paths of one source and one target, the two
+// open files, the last error and the item count. Never made on its own.
+
+#include "jobs/job_error.h"
+#include "jobs/source_file.h"
+#include "jobs/target_file.h"
+
+#include <string>
+
+class TMeterDialog;
+
+class TTransferJob {
+public:
+    TTransferJob(std::string sourcePath, std::string targetPath);
+    TTransferJob(const TTransferJob&) = delete;
+    TTransferJob& operator=(const TTransferJob&) = delete;
+
+    virtual void ReportError(const JobError& error);
+    virtual const JobError& LastError();
+    // "r" reads the source; "r+b" also allows rewriting its bytes in place. 0, or -1 after
+    // reporting that the source was not found.
+    virtual int OpenSource(const char* mode);
+    // Opens the target for writing anew. 0, or -1 after reporting the open failure.
+    virtual int OpenTarget(const char* mode);
+
+    std::string SourcePath;
+    std::string TargetPath;
+    TSourceFile SourceFile;
+    TTargetFile TargetFile;
+    JobError ErrorInfo;
+    long long ItemCount = 0;
+
+protected:
+    // Each job is destroyed as its own class.
+    ~TTransferJob() = default;
+
+    // Reports an error whose text is the format with a path in place of %s; returns -1.
+    int Fail(const char* format, const std::string& path, std::int16_t code = ErrorCode,
+             const char* caption = "Error");
+    int FailWrite(const std::string& path);
+    int FailRead(const std::string& path);
+};

@@ -1,0 +1,48 @@
+#pragma once
+// What a window system backend (the terminal, the desktop, a test's script) provides. The
+// backend-neutral window system calls it to ask the user something and tells it whenever a
+// window appears, changes or goes, so that the backend can show it.
+
+#include "platform/win_types.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct OPENFILENAME;
+
+// Which library's box the program asked for; both behave alike, only their look differs.
+enum class TBoxLook { System, Bwcc };
+
+class TBackend {
+public:
+    virtual ~TBackend() = default;
+
+    virtual TSize ScreenSize() = 0;
+    // Average character width and height of a font, the base of the dialog units.
+    virtual TSize DialogBaseUnits(int pointSize, std::string_view face) = 0;
+    // Size that a top-level window's frame and caption add around its client area.
+    virtual TSize FrameSize(std::uint32_t style) = 0;
+
+    // Modal: returns when the user has closed the box, with the button pressed (IDOK, IDCANCEL).
+    virtual int ShowMessageBox(HWND owner, std::string_view text, std::string_view caption,
+                               unsigned style, TBoxLook look) = 0;
+    // Modal: true with the chosen full path in *request.lpstrFile; false with *extendedError
+    // set to 0 when the user cancelled, or to the failure's code.
+    virtual bool AskOpenFileName(OPENFILENAME& request, std::uint32_t* extendedError) = 0;
+
+    // Notices of the window system. A new window arrives after its children exist.
+    virtual void WindowCreated(HWND) {}
+    virtual void WindowDestroying(HWND) {}
+    virtual void WindowShown(HWND, bool /*visible*/) {}
+    virtual void WindowMoved(HWND) {}
+    virtual void WindowTextChanged(HWND) {}
+    // The window's look changed (a control's state) and wants painting.
+    virtual void WindowInvalidated(HWND, bool /*erase*/) {}
+};
+
+// The backend in use. The window system starts with a backend that has no user at all: it
+// answers every box with IDOK and every file request with "cancelled".
+TBackend& Backend();
+// Installs a backend (not owned); nullptr returns to the default one. Returns the previous one.
+TBackend* SetBackend(TBackend* backend);

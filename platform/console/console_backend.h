@@ -1,0 +1,46 @@
+#pragma once
+// The terminal backend: message boxes become lines, the open-file request takes a path given
+// beforehand or asks for one at a prompt, and a visible dialog is drawn as one live line.
+
+#include "platform/backend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct TConsoleOptions {
+    std::FILE* Out = stdout; // information and notice boxes
+    std::FILE* Err = stderr; // error boxes, the prompt and the live progress line
+    std::FILE* In = stdin;   // answers at the prompt
+    // Draw visible dialogs as a live line on Err (only where Err is a terminal).
+    bool LiveProgress = false;
+    // The answer to the open-file request; without one the user is asked at a prompt.
+    std::optional<std::string> ChosenPath;
+    std::chrono::milliseconds RedrawInterval{50};
+    int Columns = 80; // width of the live line's terminal
+};
+
+class TConsoleBackend : public TBackend {
+public:
+    explicit TConsoleBackend(TConsoleOptions options);
+    ~TConsoleBackend() override;
+
+    TSize ScreenSize() override;
+    TSize DialogBaseUnits(int pointSize, std::string_view face) override;
+    TSize FrameSize(std::uint32_t style) override;
+    int ShowMessageBox(HWND owner, std::string_view text, std::string_view caption,
+                       unsigned style, TBoxLook look) override;
+    bool AskOpenFileName(OPENFILENAME& request, std::uint32_t* extendedError) override;
+
+    void WindowCreated(HWND) override;
+    void WindowDestroying(HWND) override;
+    void WindowShown(HWND, bool visible) override;
+    void WindowTextChanged(HWND) override;
+    void WindowInvalidated(HWND, bool erase) override;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> State;
+};

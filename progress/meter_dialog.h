@@ -1,0 +1,41 @@
+#pragma once
+// The modeless progress dialog that follows a conversion job: a status line (control 100), a
+// gauge (101) and a counter line (102), counting items or showing a percentage.
+
+#include "platform/window_objects.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TMeterGauge;
+
+inline constexpr int CountMode = 0;
+inline constexpr int PercentMode = 1;
+
+inline constexpr int StatusControlId = 100;
+inline constexpr int GaugeControlId = 101;
+inline constexpr int CounterControlId = 102;
+
+class TMeterDialog : public TDialog {
+public:
+    TMeterDialog(TWindowsObject* parent, std::string_view templateName);
+    ~TMeterDialog() override;
+
+    void Start(std::string_view title, std::string_view status, std::string_view itemLabel,
+               int mode, bool display, long long total, long long position);
+    virtual void Display();
+    virtual void Update(long long position);
+
+    void SetupWindow() override;
+    void CenterOnScreen();
+
+    std::string TitleText;
+    std::string StatusLine;
+    std::string ItemLabel;
+    int Mode = CountMode;
+    long long Total = 0;
+    TStatic* CounterCtl = nullptr; // owned as children of the dialog
+    TStatic* StatusCtl = nullptr;
+    TMeterGauge* Gauge = nullptr;
+};
