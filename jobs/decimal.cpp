@@ -1,1 +1,72 @@
-// placeholder: being written
+#include "jobs/decimal.h"
+
+#include <charconv>
+#include <climits>
+#include <cstddef>
+#include <system_error>
+
+namespace {
+
+// The white space of the C locale, whatever the session's locale says.
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t SkipSpace(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && IsSpace(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+} // namespace
+
+long long ReadDecimalInteger(std::string_view text) {
+    std::size_t at = SkipSpace(text);
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    // Accumulated as a negative number, whose range is one larger, so LLONG_MIN reads exactly.
+    long long value = 0;
+    bool saturated = false;
+    for (; at < text.size() && IsDigit(text[at]); ++at) {
+        const int digit = text[at] - '0';
+        if (value < (LLONG_MIN + digit) / 10) {
+            saturated = true;
+            continue;
+        }
+        value = value * 10 - digit;
+    }
+    if (saturated) {
+        return negative ? LLONG_MIN : LLONG_MAX;
+    }
+    if (!negative) {
+        return value == LLONG_MIN ? LLONG_MAX : -value;
+    }
+    return value;
+}
+
+bool IsNonZeroAmount(std::string_view text) {
+    std::size_t at = SkipSpace(text);
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        ++at;
+    }
+    // from_chars takes no sign of its own but a minus; the sign does not change zero-ness.
+    const char* first = text.data() + at;
+    const char* last = text.data() + text.size();
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (error == std::errc::result_out_of_range) {
+        // A number too large or too small for a double is still a number other than zero.
+        return true;
+    }
+    if (error != std::errc() || end == first) {
+        return false;
+    }
+    return value != 0.0;
+}

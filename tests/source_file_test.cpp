@@ -1,0 +1,70 @@
+#include "jobs/source_file.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> LinesOf(const TTempDir& dir, const std::string& bytes) {
+    TSourceFile file;
+    EXPECT_EQ(file.Open(dir.Write("in.txt", bytes).c_str(), "r"), 0);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (file.ReadLine(line)) {
+        lines.emplace_back(line);
+    }
+    EXPECT_FALSE(file.Failed());
+    return lines;
+}
+
+} // namespace
+
+TEST(SourceFile, SplitsLinesAtLfAndCrLf) {
+    TTempDir dir;
+    using Lines = std::vector<std::string>;
+    const struct {
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        {"", {}},
+        {"a\r\nb\nc", {"a", "b", "c"}},
+        {"a\r\n\r\n", {"a", ""}},
+        {"a\rb\r\n", {"a\rb"}},
+        {"last\r", {"last"}},
+        {"a\r\nb\x1A" "after\r\n", {"a", "b"}},
+        {"\x1A" "x\n", {}},
+        {std::string("nul\0byte\n", 9), {std::string("nul\0byte", 8)}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LinesOf(dir, c.bytes), c.lines) << testing::PrintToString(c.bytes);
+    }
+}
+
+TEST(SourceFile, ReturnsLinesLongerThanItsBlockWhole) {
+    TTempDir dir;
+    const std::string longLine(3'000'000, 'x');
+    const auto lines = LinesOf(dir, "short\n" + longLine + "\r\nend");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], longLine);
+    EXPECT_EQ(lines[2], "end");
+}
+
+TEST(SourceFile, RefusesWhatIsNoRegularFile) {
+    TTempDir dir;
+    TSourceFile file;
+    EXPECT_EQ(file.Open(dir.Path().c_str(), "r"), -1);
+    EXPECT_EQ(file.Open(dir.File("missing").c_str(), "r"), -1);
+    EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(SourceFile, RewritesBytesInPlace) {
+    TTempDir dir;
+    const std::string path = dir.Write("f", "GLXFER.DAT  12/31/99000003K-W\r\n");
+    TSourceFile file;
+    ASSERT_EQ(file.Open(path.c_str(), "r+b"), 0);
+    EXPECT_EQ(file.WriteAt(20, "000000"), 0);
+    EXPECT_EQ(file.Close(), 0);
+    EXPECT_EQ(ReadWholeFile(path), "GLXFER.DAT  12/31/99000000K-W\r\n");
+}
