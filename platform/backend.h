@@ -31,7 +31,8 @@ public:
     // set to 0 when the user cancelled, or to the failure's code.
     virtual bool AskOpenFileName(OPENFILENAME& request, std::uint32_t* extendedError) = 0;
 
-    // Notices of the window system. A new window arrives after its children exist.
+    // Notices of the window system. A new window arrives after its children exist; a window
+    // that is going is told while its children still exist, then each child is told and goes.
     virtual void WindowCreated(HWND) {}
     virtual void WindowDestroying(HWND) {}
     virtual void WindowShown(HWND, bool /*visible*/) {}

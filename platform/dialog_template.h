@@ -13,7 +13,7 @@ struct TDialogItemTemplate {
     int X = 0, Y = 0, CX = 0, CY = 0; // dialog units
     int Id = 0;                       // signed: 0xFFFF reads as -1
     std::uint32_t Style = 0;
-    std::string ClassName; // a predefined class byte is given as the system's class name
+    std::string ClassName;            // a predefined class byte is given as the system's class name
     std::uint8_t PredefinedClass = 0; // the class byte, or 0 for a named class
     std::string Text;
     std::vector<std::uint8_t> CreateData;

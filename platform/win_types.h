@@ -35,6 +35,7 @@ inline constexpr std::uint32_t WS_CAPTION = 0x00C00000u;
 inline constexpr std::uint32_t WS_BORDER = 0x00800000u;
 inline constexpr std::uint32_t WS_SYSMENU = 0x00080000u;
 inline constexpr std::uint32_t WS_GROUP = 0x00020000u;
+inline constexpr std::uint32_t WS_TABSTOP = 0x00010000u;
 inline constexpr std::uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000u;
 inline constexpr std::uint32_t DS_SETFONT = 0x40u;
 inline constexpr std::uint32_t DS_MODALFRAME = 0x80u;

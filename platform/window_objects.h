@@ -78,6 +78,8 @@ public:
     const std::string& TemplateName() const { return Template; }
 
 private:
+    // Every template-bound child gets the control with its id; false when one has none.
+    bool BindChildren();
     std::string Template;
 };
 

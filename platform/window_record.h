@@ -24,10 +24,11 @@ struct TWindowRecord {
     std::uint32_t Style = 0;
     std::string Text;
     TRect Rect; // screen coordinates for a top-level window, the parent's client area for a child
-    HWND Owner = nullptr;  // the owning window of a top-level window
-    HWND Parent = nullptr; // the parent of a child control
+    HWND Owner = nullptr;       // the owning window of a top-level window
+    HWND Parent = nullptr;      // the parent of a child control
     std::vector<HWND> Children; // in creation (tab and drawing) order
     bool Visible = false;
+    bool IsDialog = false; // made from a dialog template
     int FontPointSize = 0; // the dialog font, when the template names one
     std::string FontFace;
     std::vector<std::uint8_t> CreateData; // the bytes handed to the window at creation

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // --- Windows -------------------------------------------------------------------------------
 
@@ -24,8 +25,11 @@ struct TWindowCreation {
 // Makes a window of a registered class; nullptr when the class is unknown.
 HWND CreateWindowRecord(const TWindowCreation& creation);
 bool IsWindow(HWND window);
-// Destroys the window and its children (children first); the backend is told before each goes.
+// Destroys the windows it owns, then the window and its children. The backend is told before
+// each goes, the window before its children; the records go children first.
 bool DestroyWindow(HWND window);
+// The live windows without a parent (main windows, dialogs), in creation order.
+std::vector<HWND> GetTopLevelWindows();
 
 bool SetWindowText(HWND window, std::string_view text);
 std::string GetWindowText(HWND window);

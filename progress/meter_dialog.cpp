@@ -1,1 +1,138 @@
-// placeholder: being written
+#include "progress/meter_dialog.h"
+
+#include "platform/windows_api.h"
+#include "progress/meter_gauge.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+
+namespace {
+
+constexpr std::string_view CompletedSuffix = " completed!";
+
+std::string Decimal(long long value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return std::string(digits, end);
+}
+
+// "%5d": right-aligned in five places, wider numbers take the room they need.
+std::string RightAligned5(long long value) {
+    std::string text = Decimal(value);
+    if (text.size() < 5) {
+        text.insert(0, 5 - text.size(), ' ');
+    }
+    return text;
+}
+
+// The gauge fills up and starts again every hundred items; a negative position counts by its
+// magnitude, so the gauge never gets a value outside 0 to 99.
+std::uint8_t CountGauge(long long position) {
+    const unsigned long long magnitude = position < 0
+                                             ? 0ULL - static_cast<unsigned long long>(position)
+                                             : static_cast<unsigned long long>(position);
+    return static_cast<std::uint8_t>(magnitude % 100);
+}
+
+// position * 100 / total, truncated toward zero, for every pair of values: a product that would
+// pass 64 bits is divided in the wider floating type, and the result saturates.
+long long Percent(long long position, long long total) {
+    if (total <= 0) {
+        return 0;
+    }
+    if (position <= LLONG_MAX / 100 && position >= LLONG_MIN / 100) {
+        return position * 100 / total;
+    }
+    const long double exact =
+        static_cast<long double>(position) * 100.0L / static_cast<long double>(total);
+    if (exact >= static_cast<long double>(LLONG_MAX)) {
+        return LLONG_MAX;
+    }
+    if (exact <= static_cast<long double>(LLONG_MIN)) {
+        return LLONG_MIN;
+    }
+    return static_cast<long long>(exact);
+}
+
+std::uint8_t PercentGauge(long long percent) {
+    return static_cast<std::uint8_t>(std::clamp<long long>(percent, 0, 100));
+}
+
+bool EndsWith(const std::string& text, std::string_view suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+} // namespace
+
+TMeterDialog::TMeterDialog(TWindowsObject* parent, std::string_view templateName)
+    : TDialog(parent, templateName) {
+    Gauge = new TMeterGauge(this, GaugeControlId);
+    StatusCtl = new TStatic(this, StatusControlId, 30);
+    CounterCtl = new TStatic(this, CounterControlId, 20);
+}
+
+// The window goes first; the base then deletes the three wrappers.
+TMeterDialog::~TMeterDialog() {
+    DestroyOwnWindow();
+}
+
+void TMeterDialog::Start(std::string_view title, std::string_view status,
+                         std::string_view itemLabel, int mode, bool display, long long total,
+                         long long position) {
+    TitleText = std::string(title);
+    StatusLine = std::string(status);
+    ItemLabel = std::string(itemLabel);
+    Mode = mode;
+    Total = total;
+    if (display) {
+        Display();
+    }
+    SetWindowText(GetDlgItem(HWindow, StatusControlId), StatusLine);
+    Update(position);
+}
+
+void TMeterDialog::Display() {
+    if (Create()) {
+        ShowWindow(HWindow, SW_SHOW);
+    }
+}
+
+void TMeterDialog::Update(long long position) {
+    if (HWindow == nullptr) {
+        return;
+    }
+    if (Mode == CountMode) {
+        SetWindowText(GetDlgItem(HWindow, CounterControlId), ItemLabel + RightAligned5(position));
+        Gauge->SetPosition(CountGauge(position));
+    } else if (Mode == PercentMode) {
+        const long long percent = Percent(position, Total);
+        Gauge->SetPosition(PercentGauge(percent));
+        SetWindowText(GetDlgItem(HWindow, CounterControlId),
+                      ItemLabel + Decimal(percent) + "% complete");
+        // A second update at 100 percent must not say it twice.
+        if (percent == 100 && !EndsWith(StatusLine, CompletedSuffix)) {
+            StatusLine += CompletedSuffix;
+            SetWindowText(GetDlgItem(HWindow, StatusControlId), StatusLine);
+        }
+    }
+}
+
+void TMeterDialog::SetupWindow() {
+    TDialog::SetupWindow();
+    CenterOnScreen();
+    SetWindowText(HWindow, TitleText);
+}
+
+// Each half is taken on its own before the subtraction, so the window may sit one pixel off the
+// exact middle; that is where it has always been.
+void TMeterDialog::CenterOnScreen() {
+    const int halfScreenWidth = GetSystemMetrics(SM_CXSCREEN) >> 1;
+    const int halfScreenHeight = GetSystemMetrics(SM_CYSCREEN) >> 1;
+    TRect rect;
+    GetWindowRect(HWindow, &rect);
+    const int x = halfScreenWidth - ((rect.right - rect.left) >> 1);
+    const int y = halfScreenHeight - ((rect.bottom - rect.top) >> 1);
+    SetWindowPos(HWindow, HWND_TOP, x, y, 0, 0, SWP_NOSIZE);
+}

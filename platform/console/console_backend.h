@@ -30,8 +30,8 @@ public:
     TSize ScreenSize() override;
     TSize DialogBaseUnits(int pointSize, std::string_view face) override;
     TSize FrameSize(std::uint32_t style) override;
-    int ShowMessageBox(HWND owner, std::string_view text, std::string_view caption,
-                       unsigned style, TBoxLook look) override;
+    int ShowMessageBox(HWND owner, std::string_view text, std::string_view caption, unsigned style,
+                       TBoxLook look) override;
     bool AskOpenFileName(OPENFILENAME& request, std::uint32_t* extendedError) override;
 
     void WindowCreated(HWND) override;

@@ -1,0 +1,134 @@
+#include "platform/console/file_prompt.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void SetError(std::uint32_t* extendedError, std::uint32_t code) {
+    if (extendedError != nullptr) {
+        *extendedError = code;
+    }
+}
+
+std::vector<std::string_view> FilterTexts(std::string_view filter) {
+    std::vector<std::string_view> texts;
+    while (!filter.empty() && filter.front() != '\0') {
+        const std::size_t end = filter.find('\0');
+        texts.push_back(filter.substr(0, end));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        filter.remove_prefix(end + 1);
+    }
+    return texts;
+}
+
+// A filter index counts pairs from 1; 0 (a custom filter, which nothing here has) means the first.
+std::string_view ChosenPattern(const OPENFILENAME& request) {
+    const std::vector<std::string_view> texts = FilterTexts(request.lpstrFilter);
+    const std::size_t pair = request.nFilterIndex > 0 ? request.nFilterIndex - 1 : 0;
+    const std::size_t pattern = pair * 2 + 1;
+    return pattern < texts.size() ? texts[pattern] : std::string_view{};
+}
+
+std::optional<std::string> ReadAnswer(std::FILE* in) {
+    std::string line;
+    int c = 0;
+    while ((c = std::fgetc(in)) != EOF && c != '\n') {
+        line += static_cast<char>(c);
+    }
+    if (c == EOF && line.empty()) {
+        return std::nullopt;
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return line;
+}
+
+std::string ExpandHome(const std::string& answer) {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || answer.empty() || answer[0] != '~') {
+        return answer;
+    }
+    if (answer.size() == 1 || answer[1] == '/') {
+        return std::string(home) + answer.substr(1);
+    }
+    return answer;
+}
+
+std::string Absolute(const std::string& path) {
+    std::error_code failed;
+    const fs::path full = fs::absolute(path, failed);
+    return failed ? path : full.string();
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const fs::path directory = fs::path(path).parent_path();
+    return directory.empty() ? "." : directory.string();
+}
+
+bool DirectoryExists(const std::string& path) {
+    std::error_code failed;
+    return fs::is_directory(DirectoryOf(path), failed);
+}
+
+bool WantsDirectory(const OPENFILENAME& request) {
+    return (request.Flags & OFN_PATHMUSTEXIST) != 0;
+}
+
+bool Answer(OPENFILENAME& request, const std::string& path, std::uint32_t* extendedError) {
+    if (request.lpstrFile == nullptr) {
+        SetError(extendedError, CDERR_DIALOGFAILURE);
+        return false;
+    }
+    *request.lpstrFile = path;
+    SetError(extendedError, 0);
+    return true;
+}
+
+} // namespace
+
+std::string PromptText(const OPENFILENAME& request) {
+    std::string prompt = request.lpstrTitle.empty() ? "Open" : request.lpstrTitle;
+    const std::string_view pattern = ChosenPattern(request);
+    if (!pattern.empty()) {
+        prompt += " (" + std::string(pattern) + ")";
+    }
+    return prompt + ": ";
+}
+
+bool AnswerWithPath(const std::string& path, OPENFILENAME& request, std::uint32_t* extendedError) {
+    const std::string full = Absolute(path);
+    if (WantsDirectory(request) && !DirectoryExists(full)) {
+        SetError(extendedError, FNERR_INVALIDFILENAME);
+        return false;
+    }
+    return Answer(request, full, extendedError);
+}
+
+bool AnswerAtPrompt(std::FILE* in, std::FILE* err, OPENFILENAME& request,
+                    std::uint32_t* extendedError) {
+    const std::string prompt = PromptText(request);
+    for (;;) {
+        std::fputs(prompt.c_str(), err);
+        std::fflush(err);
+        const std::optional<std::string> answer = ReadAnswer(in);
+        if (!answer || answer->empty()) {
+            SetError(extendedError, 0);
+            return false;
+        }
+        const std::string full = Absolute(ExpandHome(*answer));
+        if (!WantsDirectory(request) || DirectoryExists(full)) {
+            return Answer(request, full, extendedError);
+        }
+        const std::string complaint = "The directory " + DirectoryOf(full) + " does not exist.\n";
+        std::fputs(complaint.c_str(), err);
+    }
+}

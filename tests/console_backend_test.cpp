@@ -1,0 +1,302 @@
+#include "platform/console/console_backend.h"
+
+#include "platform/windows_api.h"
+#include "progress/meter_dialog.h"
+#include "resources/meter_template.h"
+#include "resources/program_resources.h"
+#include "tests/support/temp_dir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// A stream in a temporary file, read back whole.
+class TStream {
+public:
+    explicit TStream(std::string_view input = {}) : File(std::tmpfile()) {
+        if (!input.empty()) {
+            std::fwrite(input.data(), 1, input.size(), File);
+        }
+        std::rewind(File);
+    }
+    ~TStream() { std::fclose(File); }
+    TStream(const TStream&) = delete;
+    TStream& operator=(const TStream&) = delete;
+
+    std::FILE* Get() const { return File; }
+    std::string Text() const {
+        std::fflush(File);
+        const long end = std::ftell(File);
+        std::rewind(File);
+        std::string text(static_cast<std::size_t>(end), '\0');
+        const std::size_t got = std::fread(text.data(), 1, text.size(), File);
+        text.resize(got);
+        return text;
+    }
+
+private:
+    std::FILE* File;
+};
+
+std::string ChartFilter() {
+    std::string filter;
+    for (const char* text : {"Chart of Accts (*.iif)", "*.iif", "All Files (*.*)", "*.*"}) {
+        filter += text;
+        filter += '\0';
+    }
+    return filter + '\0';
+}
+
+class ConsoleBackendTest : public ::testing::Test {
+protected:
+    ConsoleBackendTest() {
+        Options.Out = Out.Get();
+        Options.Err = Err.Get();
+        Options.In = In->Get();
+        Request.lpstrFilter = ChartFilter();
+        Request.nFilterIndex = 1;
+        Request.lpstrFile = &FileName;
+        Request.lpstrTitle = "Open Chart of Accounts";
+        Request.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+        Request.lpstrDefExt = "*";
+    }
+
+    void Type(std::string_view input) {
+        In = std::make_unique<TStream>(input);
+        Options.In = In->Get();
+    }
+
+    TStream Out;
+    TStream Err;
+    std::unique_ptr<TStream> In = std::make_unique<TStream>();
+    TConsoleOptions Options;
+    std::string FileName;
+    OPENFILENAME Request;
+    TTempDir Dir;
+};
+
+} // namespace
+
+TEST_F(ConsoleBackendTest, MessageBoxesBecomeOneLineOnTheirStream) {
+    struct TCase {
+        const char* Text;
+        const char* Caption;
+        unsigned Style;
+        bool ToErr;
+        const char* Printed;
+    };
+    const TCase cases[] = {
+        {"ORB - QuickBooks Link\r\n\r\n(c) Maker", "About", MB_ICONINFORMATION, false,
+         "About: ORB - QuickBooks Link\n\n(c) Maker\n"},
+        {"ORB Link complete.\r\nPlease switch to QuickBooks.", "Important Notice", MB_OK, false,
+         "Important Notice: ORB Link complete.\nPlease switch to QuickBooks.\n"},
+        {"Failure on open transfer file /b/GLCOAT.DAT\n", "Error", MB_OKCANCEL, true,
+         "Error: Failure on open transfer file /b/GLCOAT.DAT\n"},
+        {"Nothing to import.\r\n", "", MB_OKCANCEL, true, "Nothing to import.\n"},
+        {"GetOpenFileName returned Error #2", "WARNING", MB_ICONSTOP, true,
+         "WARNING: GetOpenFileName returned Error #2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TStream out;
+        TStream err;
+        Options.Out = out.Get();
+        Options.Err = err.Get();
+        TConsoleBackend console(Options);
+        EXPECT_EQ(console.ShowMessageBox(nullptr, c.Text, c.Caption, c.Style, TBoxLook::Bwcc),
+                  IDOK);
+        EXPECT_EQ((c.ToErr ? err : out).Text(), c.Printed);
+        EXPECT_EQ((c.ToErr ? out : err).Text(), "");
+    }
+}
+
+TEST_F(ConsoleBackendTest, PromptAsksUntilTheDirectoryExists) {
+    const std::string cwd = std::filesystem::current_path().string();
+    const std::string prompt = "Open Chart of Accounts (*.iif): ";
+    const std::string missing = Dir.File("missing");
+    struct TCase {
+        std::string Input;
+        std::optional<std::string> Chosen; // nothing: cancelled
+        std::string Said;                  // on Err
+    };
+    const TCase cases[] = {
+        {"", std::nullopt, prompt},
+        {"\n", std::nullopt, prompt},
+        {"CHART.IIF\n", cwd + "/CHART.IIF", prompt},
+        {Dir.File("CHART.IIF") + "\r\n", Dir.File("CHART.IIF"), prompt},
+        {Dir.File("no line end.iif"), Dir.File("no line end.iif"), prompt},
+        {missing + "/CHART.IIF\n" + Dir.File("CHART.IIF") + "\n", Dir.File("CHART.IIF"),
+         prompt + "The directory " + missing + " does not exist.\n" + prompt},
+        {missing + "/CHART.IIF\n", std::nullopt,
+         prompt + "The directory " + missing + " does not exist.\n" + prompt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Input);
+        TStream err;
+        Options.Err = err.Get();
+        Type(c.Input);
+        TConsoleBackend console(Options);
+        FileName = "unchanged";
+        std::uint32_t error = 99;
+        EXPECT_EQ(console.AskOpenFileName(Request, &error), c.Chosen.has_value());
+        EXPECT_EQ(error, 0u);
+        EXPECT_EQ(FileName, c.Chosen.value_or("unchanged"));
+        EXPECT_EQ(err.Text(), c.Said);
+    }
+}
+
+TEST_F(ConsoleBackendTest, PromptExpandsTheHomeDirectory) {
+    const char* oldHome = std::getenv("HOME");
+    const std::optional<std::string> saved =
+        oldHome != nullptr ? std::optional<std::string>(oldHome) : std::nullopt;
+    setenv("HOME", Dir.Path().c_str(), 1);
+    Type("~/CHART.IIF\n");
+    TConsoleBackend console(Options);
+    std::uint32_t error = 0;
+    const bool chosen = console.AskOpenFileName(Request, &error);
+    if (saved) {
+        setenv("HOME", saved->c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(FileName, Dir.File("CHART.IIF"));
+}
+
+TEST_F(ConsoleBackendTest, AGivenPathIsAnsweredWhenItsDirectoryExists) {
+    const std::string missing = Dir.File("missing") + "/CHART.IIF";
+    struct TCase {
+        std::string Path;
+        std::uint32_t Flags;
+        bool Chosen;
+        std::uint32_t Error;
+    };
+    const TCase cases[] = {
+        {Dir.File("CHART.IIF"), OFN_PATHMUSTEXIST, true, 0},
+        {missing, OFN_PATHMUSTEXIST, false, FNERR_INVALIDFILENAME},
+        {missing, 0, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        Options.ChosenPath = c.Path;
+        TConsoleBackend console(Options);
+        TBackend* previous = SetBackend(&console);
+        Request.Flags = c.Flags;
+        FileName.clear();
+        EXPECT_EQ(GetOpenFileName(&Request), c.Chosen);
+        EXPECT_EQ(CommDlgExtendedError(), c.Error);
+        EXPECT_EQ(FileName, c.Chosen ? c.Path : "");
+        SetBackend(previous);
+    }
+    EXPECT_EQ(Err.Text(), "") << "a given path is never prompted for";
+}
+
+namespace {
+
+// A console with the live line, installed for the test, and the METER dialog of a transfer.
+class LiveLineTest : public ConsoleBackendTest {
+protected:
+    LiveLineTest() { RegisterProgramResources(); }
+    ~LiveLineTest() override {
+        Meter.reset();
+        SetBackend(Previous);
+    }
+
+    void Install(bool live, std::chrono::milliseconds interval, int columns = 200) {
+        Options.LiveProgress = live;
+        Options.RedrawInterval = interval;
+        Options.Columns = columns;
+        Console = std::make_unique<TConsoleBackend>(Options);
+        Previous = SetBackend(Console.get());
+        Meter = std::make_unique<TMeterDialog>(nullptr, MeterResourceName);
+    }
+
+    void StartImport() {
+        Meter->Start("Import ORB Data", "Reading GLXFER.DAT", "Converting item ", PercentMode, true,
+                     4, 0);
+        Meter->Update(1);
+        Meter->Update(2);
+    }
+
+    static constexpr std::chrono::hours Never{1};
+    const std::string FirstDrawn = "\rImport ORB Data  [....................]\x1b[K";
+    const std::string FinalDrawn = "\rImport ORB Data  Reading GLXFER.DAT  [##########..........]"
+                                   "  Converting item 50% complete\x1b[K";
+
+    std::unique_ptr<TConsoleBackend> Console;
+    TBackend* Previous = nullptr;
+    std::unique_ptr<TMeterDialog> Meter;
+};
+
+} // namespace
+
+TEST_F(LiveLineTest, IsCompletedBeforeABoxAndNotRepeatedAfterIt) {
+    Install(true, Never);
+    StartImport();
+    BWCCMessageBox(nullptr, "Import failure.", "Error", MB_OKCANCEL);
+    Meter.reset();
+    EXPECT_EQ(Err.Text(), FirstDrawn + FinalDrawn + "\nError: Import failure.\n");
+    EXPECT_EQ(Out.Text(), "");
+}
+
+TEST_F(LiveLineTest, ShowsItsFinalStateWhenTheDialogGoes) {
+    Install(true, Never);
+    StartImport();
+    Meter.reset();
+    EXPECT_EQ(Err.Text(), FirstDrawn + FinalDrawn + "\n");
+}
+
+TEST_F(LiveLineTest, ShowsItsFinalStateWhenTheDialogIsHidden) {
+    Install(true, Never);
+    StartImport();
+    ShowWindow(Meter->HWindow, SW_HIDE);
+    Meter->Update(3);
+    Meter.reset();
+    EXPECT_EQ(Err.Text(), FirstDrawn + FinalDrawn + "\n");
+}
+
+TEST_F(LiveLineTest, RedrawsEveryChangeOnlyOutsideTheInterval) {
+    for (const auto& [interval, intermediateShown] :
+         {std::pair{std::chrono::milliseconds(0), true}, {Never, false}}) {
+        SCOPED_TRACE(interval.count());
+        TStream err;
+        Options.Err = err.Get();
+        Install(true, interval);
+        StartImport();
+        Meter.reset();
+        SetBackend(Previous);
+        const std::string printed = err.Text();
+        EXPECT_EQ(printed.find("Converting item 25% complete") != std::string::npos,
+                  intermediateShown);
+        EXPECT_THAT(printed, ::testing::EndsWith(FinalDrawn + "\n"));
+    }
+}
+
+TEST_F(LiveLineTest, IsCutToTheTerminalWidth) {
+    Install(true, std::chrono::milliseconds(0), 20);
+    StartImport();
+    Meter.reset();
+    const std::string printed = Err.Text();
+    EXPECT_THAT(printed, ::testing::EndsWith("\rImport ORB Data  Re\x1b[K\n"));
+    for (std::size_t start = printed.find('\r'); start != std::string::npos;
+         start = printed.find('\r', start + 1)) {
+        const std::size_t end = printed.find("\x1b[K", start);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LE(end - start - 1, 19u) << printed.substr(start + 1, end - start - 1);
+    }
+}
+
+TEST_F(LiveLineTest, NothingIsPrintedForDialogsWithoutIt) {
+    Install(false, std::chrono::milliseconds(0));
+    StartImport();
+    Meter->Update(4);
+    Meter.reset();
+    EXPECT_EQ(Err.Text(), "");
+    EXPECT_EQ(Out.Text(), "");
+}
