@@ -1,1 +1,165 @@
-// placeholder: being written
+#include "jobs/chart_export.h"
+
+#include "jobs/account_index.h"
+#include "jobs/glcoat_format.h"
+#include "jobs/job_messages.h"
+#include "progress/meter_dialog.h"
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <utility>
+
+namespace {
+
+constexpr const char* ExportTitle = "Export Chart of Account";
+// Lines are handed to the target in blocks, so a large chart costs few calls.
+constexpr std::size_t WriteBlockBytes = 1024 * GlcoatLineLength;
+
+void StartMeter(TMeterDialog* meter, const char* status, const char* itemLabel, int mode,
+                bool display, long long total) {
+    if (meter != nullptr) {
+        meter->Start(ExportTitle, status, itemLabel, mode, display, total, 0);
+    }
+}
+
+void UpdateMeter(TMeterDialog* meter, long long position) {
+    if (meter != nullptr) {
+        meter->Update(position);
+    }
+}
+
+} // namespace
+
+TChartExport::TChartExport(std::string sourcePath, std::string targetPath)
+    : TTransferJob(std::move(sourcePath), std::move(targetPath)) {
+    AccountIndex = std::make_unique<TAccountIndex>();
+}
+
+TChartExport::~TChartExport() = default;
+
+long long TChartExport::ScanChart(TMeterDialog* meter) {
+    ItemCount = 0;
+    if (SourceFile.Rewind() != 0) {
+        FailRead(SourcePath);
+        return 0;
+    }
+    long long lines = 0;
+    long long accounts = 0;
+    TChartColumns columns;
+    if (FindAccountSection(meter, lines, columns) &&
+        !ReadAccounts(meter, lines, columns, accounts)) {
+        return 0;
+    }
+    if (SourceFile.Failed()) {
+        FailRead(SourcePath);
+        return 0;
+    }
+    if (accounts == 0) {
+        Fail(NoAccountsText, SourcePath);
+        return 0;
+    }
+    ItemCount = accounts;
+    return accounts;
+}
+
+bool TChartExport::FindAccountSection(TMeterDialog* meter, long long& lines,
+                                      TChartColumns& columns) {
+    std::string_view line;
+    while (SourceFile.ReadLine(line)) {
+        UpdateMeter(meter, ++lines);
+        if (StartsAccountSection(line)) {
+            columns = ReadChartColumns(line);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TChartExport::ReadAccounts(TMeterDialog* meter, long long& lines, const TChartColumns& columns,
+                                long long& accounts) {
+    std::string_view line;
+    while (SourceFile.ReadLine(line) && !EndsAccountSection(line)) {
+        UpdateMeter(meter, ++lines);
+        const TAccountLine account = SplitAccountLine(line, columns);
+        if (account.Kind == TAccountLineKind::EndOfSection) {
+            break;
+        }
+        if (account.Kind == TAccountLineKind::NoAccount) {
+            continue;
+        }
+        if (accounts == MaxChartAccounts) {
+            Fail(TooManyAccountsText, SourcePath);
+            return false;
+        }
+        TakeAccount(account);
+        ++accounts;
+    }
+    return true;
+}
+
+void TChartExport::TakeAccount(const TAccountLine& account) {
+    std::string text;
+    text.reserve(account.Number.size() + 1 + account.Name.size());
+    text.append(account.Number).append(1, '\t').append(account.Name);
+    AccountIndex->Add(TAccountKey(std::move(text)));
+    NumberWidth = std::max(NumberWidth, static_cast<long long>(account.Number.size()));
+}
+
+std::string TChartExport::FormatHeader() {
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    return FormatGlcoatHeader(ItemCount, NumberWidth, today);
+}
+
+int TChartExport::Run(TMeterDialog* meter) {
+    if (OpenSource("r") != 0) {
+        return -1;
+    }
+    if (OpenTarget("wb") != 0) {
+        return -1;
+    }
+    StartMeter(meter, "Scanning source file", "Reading item ", CountMode, true, 0);
+    if (ScanChart(meter) == 0) {
+        return Abandon();
+    }
+    StartMeter(meter, "Writing GLCOAT.DAT", "Writing item ", PercentMode, false, ItemCount);
+    // The header is dated when it is formatted, after the last account line.
+    if (WriteAccounts(meter) != 0 || TargetFile.WriteAt(0, FormatHeader()) != 0) {
+        FailWrite(TargetPath);
+        return Abandon();
+    }
+    if (SourceFile.Close() != 0) {
+        FailRead(SourcePath);
+        return Abandon();
+    }
+    if (TargetFile.Commit() != 0) {
+        FailWrite(TargetPath);
+        return Abandon();
+    }
+    return 0;
+}
+
+int TChartExport::WriteAccounts(TMeterDialog* meter) {
+    const auto width = static_cast<std::size_t>(NumberWidth);
+    std::string block(GlcoatLineLength, ' '); // the header's place, written over at the end
+    block.reserve(WriteBlockBytes + GlcoatLineLength);
+    long long n = 0;
+    for (const TAccountKey& key : AccountIndex->Ordered()) {
+        UpdateMeter(meter, ++n);
+        AppendGlcoatLine(block, key.NumberPart(), key.NamePart(), width);
+        if (block.size() >= WriteBlockBytes) {
+            if (TargetFile.Write(block) != 0) {
+                return -1;
+            }
+            block.clear();
+        }
+    }
+    return TargetFile.Write(block);
+}
+
+int TChartExport::Abandon() {
+    TargetFile.Discard();
+    return -1;
+}

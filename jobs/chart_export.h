@@ -2,11 +2,16 @@
 // The first job of the link: reads the account section of a chart-of-accounts IIF file into the
 // account index and writes the accounts, in account order, as GLCOAT.DAT.
 
+#include "jobs/iif_chart.h"
 #include "jobs/transfer_job.h"
 
 #include <string>
 
-class TChartExport : public TTransferJob {
+// GLCOAT.DAT's header holds the account count in six columns.
+inline constexpr long long MaxChartAccounts = 999999;
+
+// Destroyed as its own class and never derived from, so its destructor stays non-virtual.
+class TChartExport final : public TTransferJob {
 public:
     // Makes a new, empty program-wide account index.
     TChartExport(std::string sourcePath, std::string targetPath);
@@ -18,8 +23,21 @@ public:
     virtual long long ScanChart(TMeterDialog* meter);
     // The 64 characters of the GLCOAT.DAT header line, dated today.
     virtual std::string FormatHeader();
-    // The whole job: 0 on success, -1 after reporting a failure.
+    // The whole job: 0 on success, -1 after reporting a failure. A failed job leaves an earlier
+    // GLCOAT.DAT exactly as it was.
     virtual int Run(TMeterDialog* meter);
 
     long long NumberWidth = 0; // length of the longest account number taken
+
+private:
+    // Reads up to and including the "!ACCNT" line; false when the source has none.
+    bool FindAccountSection(TMeterDialog* meter, long long& lines, TChartColumns& columns);
+    // Reads the section's accounts into the index; false after reporting too many of them.
+    bool ReadAccounts(TMeterDialog* meter, long long& lines, const TChartColumns& columns,
+                      long long& accounts);
+    void TakeAccount(const TAccountLine& account);
+    // The placeholder for the header, then every account line in index order. 0 or -1.
+    int WriteAccounts(TMeterDialog* meter);
+    // Drops the unfinished GLCOAT.DAT after a reported failure, so an earlier one stays; -1.
+    int Abandon();
 };

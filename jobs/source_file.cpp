@@ -32,7 +32,9 @@ ssize_t ReadFully(int fd, char* into, std::size_t count) {
 
 } // namespace
 
-TSourceFile::~TSourceFile() { Close(); }
+TSourceFile::~TSourceFile() {
+    Close();
+}
 
 int TSourceFile::Open(const char* path, const char* mode) {
     Close();
@@ -94,7 +96,9 @@ bool TSourceFile::Fill() {
 bool TSourceFile::ReadLine(std::string_view& line) {
     std::size_t searched = Begin;
     for (;;) {
-        const void* found = std::memchr(Buffer.data() + searched, '\n', End - searched);
+        // An empty buffer has no storage yet, and memchr must not be handed a null pointer.
+        const void* found =
+            End > searched ? std::memchr(Buffer.data() + searched, '\n', End - searched) : nullptr;
         if (found != nullptr) {
             const std::size_t lineEnd =
                 static_cast<std::size_t>(static_cast<const char*>(found) - Buffer.data());

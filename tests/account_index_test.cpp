@@ -1,0 +1,135 @@
+#include "jobs/account_index.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Keys "number<TAB>name"; the names tell entries with the same number apart.
+TAccountIndex IndexOf(const std::vector<std::string>& texts) {
+    TAccountIndex index;
+    for (const std::string& text : texts) {
+        index.Add(TAccountKey(text));
+    }
+    return index;
+}
+
+std::vector<std::string> Walk(TAccountIndex& index) {
+    std::vector<std::string> texts;
+    for (const TAccountKey& key : index.Ordered()) {
+        texts.push_back(key.KeyText());
+    }
+    return texts;
+}
+
+// Many keys of the same value among others, enough that an unstable sort would mix them.
+std::vector<std::string> ManyAlike() {
+    std::vector<std::string> texts;
+    for (int n = 0; n < 60; ++n) {
+        texts.push_back((n % 3 == 0 ? "0100\t" : "100\t") + std::to_string(n));
+        texts.push_back(std::to_string(n % 2 == 0 ? 5 : 500) + "\t" + std::to_string(n));
+    }
+    return texts;
+}
+
+std::vector<std::string> ManyAlikeWalked() {
+    std::vector<std::string> texts;
+    for (int value : {5, 100, 500}) {
+        for (const std::string& text : ManyAlike()) {
+            if (TAccountKey(text).Value() == value) {
+                texts.push_back(text);
+            }
+        }
+    }
+    return texts;
+}
+
+TEST(AccountIndex, WalksInOrderOfTheNumbersValue) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> chart;
+        std::vector<std::string> walk;
+    };
+    const Case cases[] = {
+        {"value, not text", {"100\tc", "9\ta", "10\tb"}, {"9\ta", "10\tb", "100\tc"}},
+        {"no 16-bit wrap", {"40000\tb", "1\ta"}, {"1\ta", "40000\tb"}},
+        {"65536 after 32767", {"65536\tb", "32767\ta", "0\tz"}, {"0\tz", "32767\ta", "65536\tb"}},
+        {"same value keeps chart order",
+         {"100\ta", "0100\tb", "5\tx", "100\tc"},
+         {"5\tx", "100\ta", "0100\tb", "100\tc"}},
+        {"letters and empty read as 0",
+         {"ABC\ta", "1\tone", "\tb", "-5\tm", "0\tc"},
+         {"-5\tm", "ABC\ta", "\tb", "0\tc", "1\tone"}},
+        {"beyond long long saturates",
+         {"99999999999999999999\tb", "9223372036854775806\ta"},
+         {"9223372036854775806\ta", "99999999999999999999\tb"}},
+        {"many alike keep chart order", ManyAlike(), ManyAlikeWalked()},
+    };
+    for (const Case& c : cases) {
+        TAccountIndex index = IndexOf(c.chart);
+        EXPECT_EQ(Walk(index), c.walk) << c.what;
+    }
+}
+
+TEST(AccountIndex, LookUpAnswersTheExactNumberFirstInChartOrder) {
+    TAccountIndex index = IndexOf({"0100\tleading zero", "100\tfirst", "7\tseven", "100\tsecond"});
+    struct Case {
+        const char* number;
+        const char* name; // nullptr: the chart lacks the number
+    };
+    const Case cases[] = {
+        {"100", "first"},   {"0100", "leading zero"}, {"7", "seven"},
+        {"00100", nullptr}, {"8", nullptr},           {"", nullptr},
+        {"100 ", nullptr},
+    };
+    for (const Case& c : cases) {
+        const TAccountKey* found = index.Find(c.number);
+        if (c.name == nullptr) {
+            EXPECT_EQ(found, nullptr) << c.number;
+        } else {
+            ASSERT_NE(found, nullptr) << c.number;
+            EXPECT_EQ(found->NumberPart(), c.number);
+            EXPECT_EQ(found->NamePart(), c.name);
+        }
+    }
+    EXPECT_EQ(index.Find(TAccountKey("7\tDummies"))->NamePart(), "seven");
+}
+
+TEST(AccountIndex, KeysAddedAfterALookUpAreFound) {
+    TAccountIndex index = IndexOf({"2\ttwo"});
+    ASSERT_NE(index.Find("2"), nullptr);
+    // Enough keys to move the stored texts when the index grows.
+    for (int n = 3; n < 200; ++n) {
+        index.Add(TAccountKey(std::to_string(n) + "\tname of account " + std::to_string(n)));
+    }
+    index.Add(TAccountKey("1\tone"));
+    EXPECT_EQ(index.Count(), 199u);
+    EXPECT_EQ(index.Find("1")->NamePart(), "one");
+    EXPECT_EQ(index.Find("2")->NamePart(), "two");
+    EXPECT_EQ(index.Find("150")->NamePart(), "name of account 150");
+    EXPECT_EQ(index.Ordered().front().KeyText(), "1\tone");
+}
+
+TEST(AccountKey, PartsSplitAtTheFirstTab) {
+    const TAccountKey sales("4000\tSales");
+    EXPECT_EQ(sales.NumberPart(), "4000");
+    EXPECT_EQ(sales.NamePart(), "Sales");
+    const TAccountKey tabbed("4000\tSales\tEast");
+    EXPECT_EQ(tabbed.NumberPart(), "4000");
+    EXPECT_EQ(tabbed.NamePart(), "Sales\tEast");
+    const TAccountKey empty("\t");
+    EXPECT_EQ(empty.NumberPart(), "");
+    EXPECT_EQ(empty.NamePart(), "");
+}
+
+TEST(AccountKey, EqualityIsExactBytesOfTheNumber) {
+    EXPECT_TRUE(TAccountKey("100\tA").IsEqual(TAccountKey("100\tB")));
+    EXPECT_FALSE(TAccountKey("100\tA").IsEqual(TAccountKey("0100\tA")));
+    EXPECT_FALSE(TAccountKey("100\tA").IsLessThan(TAccountKey("0100\tA")));
+    EXPECT_FALSE(TAccountKey("0100\tA").IsLessThan(TAccountKey("100\tA")));
+    EXPECT_FALSE(TAccountKey("abc\tA").IsEqual(TAccountKey("ABC\tA")));
+}
+
+} // namespace
