@@ -7,12 +7,14 @@
 
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 class TTransferImport : public TTransferJob {
 public:
     TTransferImport(std::string sourcePath, std::string targetPath);
-    // Ends the program-wide account index with all its entries.
-    ~TTransferImport();
+    // Ends the program-wide account index with all its entries. Virtual only so that a class
+    // with virtual operations can be destroyed safely whichever way it is held.
+    virtual ~TTransferImport();
 
     // Reads and checks the header of the open source; sets ItemCount. 0, or -1 after reporting.
     virtual int CheckHeader();
@@ -24,4 +26,20 @@ public:
     virtual int ConvertRecord(std::string_view record, std::string& line, long long recordIndex);
     // The whole job: 0 on success, -1 after reporting a failure.
     virtual int Run(TMeterDialog* meter);
+
+private:
+    int ConvertRecords(TMeterDialog* meter);
+    int NextRecord(std::string_view& record, long long recordIndex);
+    int SkipEmptyLines(bool& lineFollows);
+    int FailMalformed(long long recordIndex);
+    int Put(std::string_view bytes);
+    void RememberTransfer(std::string_view headerLine);
+    bool IsRememberedTransfer();
+
+    // The transfer file as it was read, so that the count is never zeroed in a file that was
+    // replaced or changed while it was being converted.
+    std::string ReadHeader;
+    dev_t ReadDevice = 0;
+    ino_t ReadInode = 0;
+    off_t ReadSize = 0;
 };

@@ -1,0 +1,46 @@
+#pragma once
+// The fixed-width layout of GLXFER.DAT as the billing program writes it: a header line and one
+// line per transaction, each 126 characters before its line end. Fields are handed out as views
+// into the line, so reading a record allocates nothing.
+
+#include <cstddef>
+#include <string_view>
+
+inline constexpr std::size_t GlxferLineLength = 126;
+
+inline constexpr std::string_view GlxferSignature = "GLXFER.DAT  ";
+inline constexpr std::string_view GlxferOriginMark = "K-W";
+// Where the header keeps its record count, which is zeroed once the transfer is imported.
+inline constexpr std::size_t GlxferCountOffset = 20;
+inline constexpr std::size_t GlxferCountWidth = 6;
+
+struct TGlxferHeader {
+    std::string_view Signature;
+    std::string_view Count;
+    std::string_view OriginMark; // its first three characters only
+};
+
+// The fields as the import uses them: the date unchanged, the account number cut out of its
+// field, every other text with its blanks at both ends trimmed.
+struct TGlxferRecord {
+    std::string_view Date;
+    std::string_view AccountNumber;
+    std::string_view Memo;
+    std::string_view Debit;
+    std::string_view Credit;
+    char TypeLetter = ' ';
+    std::string_view InvoiceNumber;
+    std::string_view PaymentNumber;
+    std::string_view Name;
+    char LineKind = ' ';
+};
+
+// A line shorter than the layout gives empty fields where it has no characters.
+TGlxferHeader ReadGlxferHeader(std::string_view line);
+TGlxferRecord ReadGlxferRecord(std::string_view line);
+
+// The text without the blanks (spaces) at its start and end; inner blanks stay.
+std::string_view TrimBlanks(std::string_view text);
+// The account number of a 15-character field: leading '0' characters skipped, then up to the
+// first blank or the end of the field.
+std::string_view AccountNumberOf(std::string_view field);

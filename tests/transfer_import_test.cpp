@@ -1,0 +1,501 @@
+#include "jobs/account_index.h"
+#include "jobs/transfer_import.h"
+#include "progress/meter_dialog.h"
+#include "resources/program_resources.h"
+#include "tests/support/recording_backend.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/transfer_fixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view IifHeaders =
+    "!TRNS\tTRNSID\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\r\n"
+    "!SPL\tSPLID\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\r\n"
+    "!ENDTRNS\r\n";
+constexpr std::string_view EndTrns = "ENDTRNS\r\n";
+constexpr std::string_view EarlierIif = "earlier GLXFER.IIF\r\n";
+
+// The whole GLXFER.IIF for the lines of the records.
+std::string Iif(std::string_view body) {
+    return std::string(IifHeaders) + std::string(body) + std::string(EndTrns);
+}
+
+// The line that a record with the fixture's default fields gives.
+std::string DefaultLine(std::string_view rowType, int id) {
+    return std::string(rowType) + "\t" + std::to_string(id) +
+           "\tINVOICE\t12/15/26\tSales\tSmith\t125.00\t1001\tConsulting\r\n";
+}
+
+std::string Kind(char lineKind) {
+    return TransferRecord({.LineKind = lineKind});
+}
+
+std::string WithLineEnds(const std::vector<std::string>& lines, std::string_view end) {
+    std::string file;
+    for (const std::string& line : lines) {
+        file += line + std::string(end);
+    }
+    return file;
+}
+
+// GLXFER.DAT as a finished import leaves it: only the record count changed, to zero.
+std::string Consumed(std::string dat) {
+    return dat.replace(20, 6, "000000");
+}
+
+std::string Message(std::string_view format, const std::string& path) {
+    std::string text(format);
+    return text.replace(text.find("%s"), 2, path);
+}
+
+class TransferImportTest : public ::testing::Test {
+protected:
+    void SetUp() override { FillIndex(); }
+    void TearDown() override { AccountIndex.reset(); }
+
+    // The job's destruction ends the index, so every run gets it anew, as the link run's chart
+    // export would have left it.
+    static void FillIndex() {
+        AccountIndex = std::make_unique<TAccountIndex>();
+        for (const char* key :
+             {"4000\tSales", "123\tCash", "\tUnnumbered", "123456789012345\tLong number",
+              "5000\tCost\tof goods", "0100\tKept zeros"}) {
+            AccountIndex->Add(TAccountKey(key));
+        }
+    }
+
+    std::string Source() const { return Dir.File("GLXFER.DAT"); }
+    std::string Target() const { return Dir.File("GLXFER.IIF"); }
+
+    int Import(const std::string& dat) {
+        Dir.Write("GLXFER.DAT", dat);
+        return RunImport();
+    }
+
+    int RunImport() {
+        FillIndex();
+        TTransferImport job(Source(), Target());
+        const int result = job.Run(nullptr);
+        Error = job.LastError();
+        return result;
+    }
+
+    void ExpectImported(const std::string& dat, std::string_view iif) {
+        EXPECT_EQ(Dir.Read("GLXFER.IIF"), iif);
+        EXPECT_EQ(Dir.Read("GLXFER.DAT"), Consumed(dat));
+        EXPECT_EQ(Dir.Listing(), "GLXFER.DAT GLXFER.IIF");
+    }
+
+    TTempDir Dir;
+    JobError Error;
+};
+
+TEST_F(TransferImportTest, FiveRecordsGiveTwoTransactions) {
+    Dir.Write("GLXFER.IIF", EarlierIif);
+    const std::string dat =
+        TransferFile("000005", {Kind('1'), Kind('2'), Kind('2'), Kind('1'), Kind('2')});
+    ASSERT_EQ(Import(dat), 0) << Error.text;
+    ExpectImported(dat, Iif(DefaultLine("TRNS", 0) + DefaultLine("SPL", 1) + DefaultLine("SPL", 2) +
+                            std::string(EndTrns) + DefaultLine("TRNS", 3) + DefaultLine("SPL", 4)));
+}
+
+struct TColumnCase {
+    const char* Name;
+    TTransferFields Fields;
+    std::string_view Line;
+};
+
+TEST_F(TransferImportTest, RecordColumns) {
+    const TColumnCase cases[] = {
+        {"invoice", {}, "TRNS\t0\tINVOICE\t12/15/26\tSales\tSmith\t125.00\t1001\tConsulting\r\n"},
+        {"zero debit takes the credit",
+         {.Debit = "0.00", .Credit = "50.00"},
+         "TRNS\t0\tINVOICE\t12/15/26\tSales\tSmith\t-50.00\t1001\tConsulting\r\n"},
+        {"blank debit takes the credit",
+         {.Debit = "", .Credit = "50.00"},
+         "TRNS\t0\tINVOICE\t12/15/26\tSales\tSmith\t-50.00\t1001\tConsulting\r\n"},
+        {"debit that is no number takes the credit",
+         {.Debit = "n/a", .Credit = "50.00"},
+         "TRNS\t0\tINVOICE\t12/15/26\tSales\tSmith\t-50.00\t1001\tConsulting\r\n"},
+        {"negative credit loses its sign",
+         {.Debit = "", .Credit = "-50.00"},
+         "TRNS\t0\tINVOICE\t12/15/26\tSales\tSmith\t50.00\t1001\tConsulting\r\n"},
+        {"negative debit stays",
+         {.Debit = "-12.50", .Credit = "50.00"},
+         "TRNS\t0\tINVOICE\t12/15/26\tSales\tSmith\t-12.50\t1001\tConsulting\r\n"},
+        {"no amount gives no line", {.Debit = "0.00", .Credit = ""}, ""},
+        {"leading zeros skipped",
+         {.Account = "000123"},
+         "TRNS\t0\tINVOICE\t12/15/26\tCash\tSmith\t125.00\t1001\tConsulting\r\n"},
+        {"only zeros is the empty number",
+         {.Account = "0000000"},
+         "TRNS\t0\tINVOICE\t12/15/26\tUnnumbered\tSmith\t125.00\t1001\tConsulting\r\n"},
+        {"full account field",
+         {.Account = "123456789012345", .Memo = "Memo right behind"},
+         "TRNS\t0\tINVOICE\t12/15/26\tLong number\tSmith\t125.00\t1001\tMemo right behind\r\n"},
+        {"number ends at the first blank",
+         {.Account = "0004000 77"},
+         "TRNS\t0\tINVOICE\t12/15/26\tSales\tSmith\t125.00\t1001\tConsulting\r\n"},
+        {"blank name",
+         {.Name = ""},
+         "TRNS\t0\tINVOICE\t12/15/26\tSales\tKronwell\t125.00\t1001\tConsulting\r\n"},
+        {"inner blanks stay",
+         {.Memo = "  Time  and fee", .Name = " Smith  Co"},
+         "TRNS\t0\tINVOICE\t12/15/26\tSales\tSmith  Co\t125.00\t1001\tTime  and fee\r\n"},
+        {"split line first",
+         {.LineKind = '2'},
+         "SPL\t0\tINVOICE\t12/15/26\tSales\tSmith\t125.00\t1001\tConsulting\r\n"},
+        {"other line kind",
+         {.LineKind = '3'},
+         "\t0\tINVOICE\t12/15/26\tSales\tSmith\t125.00\t1001\tConsulting\r\n"},
+        {"credit memo",
+         {.Type = 'C', .Payment = "77"},
+         "TRNS\t0\tCREDIT MEMO\t12/15/26\tSales\tSmith\t125.00\tCREDIT\tConsulting\r\n"},
+        {"payment",
+         {.Type = 'P', .Payment = "  77"},
+         "TRNS\t0\tPAYMENT\t12/15/26\tSales\tSmith\t125.00\t77\tConsulting\r\n"},
+        {"other type",
+         {.Type = 'X'},
+         "TRNS\t0\tGENERAL JOURNAL\t12/15/26\tSales\tSmith\t125.00\tTOTAL\tConsulting\r\n"},
+        {"lower-case type",
+         {.Type = 'i'},
+         "TRNS\t0\tGENERAL JOURNAL\t12/15/26\tSales\tSmith\t125.00\tTOTAL\tConsulting\r\n"},
+        {"tab and CR inside fields",
+         {.Memo = "Time\tand\rfee", .Name = "Smith\tCo"},
+         "TRNS\t0\tINVOICE\t12/15/26\tSales\tSmith Co\t125.00\t1001\tTime and fee\r\n"},
+        {"tab inside the account name",
+         {.Account = "5000"},
+         "TRNS\t0\tINVOICE\t12/15/26\tCost of goods\tSmith\t125.00\t1001\tConsulting\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string dat = TransferFile("000001", {TransferRecord(c.Fields)});
+        ASSERT_EQ(Import(dat), 0) << Error.text;
+        ExpectImported(dat, Iif(c.Line));
+    }
+}
+
+struct TTransactionCase {
+    const char* Name;
+    std::vector<TTransferFields> Records;
+    std::string Body;
+};
+
+TEST_F(TransferImportTest, EveryLaterTrnsLineClosesTheTransactionBefore) {
+    const TTransactionCase cases[] = {
+        {"TRNS after TRNS",
+         {{.LineKind = '1'}, {.LineKind = '1'}},
+         DefaultLine("TRNS", 0) + std::string(EndTrns) + DefaultLine("TRNS", 1)},
+        {"TRNS after another line kind",
+         {{.LineKind = '3'}, {.LineKind = '1'}},
+         DefaultLine("", 0) + std::string(EndTrns) + DefaultLine("TRNS", 1)},
+        {"TRNS without an amount",
+         {{.LineKind = '1'}, {.Debit = "", .LineKind = '1'}, {.LineKind = '2'}},
+         DefaultLine("TRNS", 0) + std::string(EndTrns) + DefaultLine("SPL", 2)},
+        {"split lines only",
+         {{.LineKind = '2'}, {.LineKind = '2'}},
+         DefaultLine("SPL", 0) + DefaultLine("SPL", 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> records;
+        for (const auto& fields : c.Records) {
+            records.push_back(TransferRecord(fields));
+        }
+        const std::string dat = TransferFile("00000" + std::to_string(records.size()), records);
+        ASSERT_EQ(Import(dat), 0) << Error.text;
+        ExpectImported(dat, Iif(c.Body));
+    }
+}
+
+struct TLayoutCase {
+    const char* Name;
+    std::string Dat;
+};
+
+TEST_F(TransferImportTest, LineEndsAndTheEndOfTheText) {
+    const std::vector<std::string> lines = {TransferHeader("000003"), Kind('1'), Kind('2'),
+                                            Kind('1')};
+    const std::string crlf = WithLineEnds(lines, "\r\n");
+    const TLayoutCase cases[] = {
+        {"CR LF", crlf},
+        {"LF only", WithLineEnds(lines, "\n")},
+        {"last record without line end", crlf.substr(0, crlf.size() - 2)},
+        {"Ctrl-Z after the last record", crlf + "\x1A"},
+        {"Ctrl-Z right behind the last record", crlf.substr(0, crlf.size() - 2) + "\x1A"},
+        {"Ctrl-Z ends the text", crlf + "\x1Anot a record\r\n"},
+        {"trailing empty lines", crlf + "\r\n\n\r\n"},
+        {"trailing empty lines and Ctrl-Z", crlf + "\r\n\r\n\x1A"},
+    };
+    const std::string iif = Iif(DefaultLine("TRNS", 0) + DefaultLine("SPL", 1) +
+                                std::string(EndTrns) + DefaultLine("TRNS", 2));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_EQ(Import(c.Dat), 0) << Error.text;
+        ExpectImported(c.Dat, iif);
+    }
+}
+
+TEST_F(TransferImportTest, OnlyTheRecordCountIsZeroedAndTheNextRunFindsNothing) {
+    for (const char* count : {"000003", "     3", "3     ", "+00003"}) {
+        SCOPED_TRACE(count);
+        const std::string dat = TransferFile(count, {Kind('1'), Kind('2'), Kind('2')});
+        ASSERT_EQ(Import(dat), 0) << Error.text;
+        const std::string iif = Dir.Read("GLXFER.IIF");
+        EXPECT_EQ(Dir.Read("GLXFER.DAT"), Consumed(dat));
+
+        EXPECT_EQ(RunImport(), -1);
+        EXPECT_EQ(Error.code, 2);
+        EXPECT_EQ(Error.caption, "");
+        EXPECT_EQ(Error.text, Message("Nothing to be imported in file %s\n", Source()));
+        EXPECT_EQ(Dir.Read("GLXFER.IIF"), iif);
+        EXPECT_EQ(Dir.Read("GLXFER.DAT"), Consumed(dat));
+    }
+}
+
+struct TFailureCase {
+    const char* Name;
+    std::optional<std::string> Dat; // none: there is no GLXFER.DAT
+    std::int16_t Code;
+    const char* Caption;
+    std::string Text; // %s is the source path
+};
+
+std::string WithSignature(std::string dat, std::string_view signature) {
+    return dat.replace(0, signature.size(), signature);
+}
+
+std::string WithByte(std::string record, std::size_t offset, char byte) {
+    record[offset] = byte;
+    return record;
+}
+
+TEST_F(TransferImportTest, FailuresLeaveBothFilesAsTheyWere) {
+    const std::string r = Kind('1');
+    const std::string three = TransferFile("000003", {r, r, r});
+    const std::string signature = "Import failure. Signature error in file %s\n";
+    const std::string mismatch = "Import failure. Record count mismatch in file %s\n";
+    const std::string header = TransferHeader("000001");
+    const TFailureCase cases[] = {
+        {"no transfer file", std::nullopt, 0, "Error", "Kronwell transfer file %s not found."},
+        {"empty file", "", 0, "Error", signature},
+        {"header cut short", "GLXFER.DAT  12/15/26000001K-W\r\n", 0, "Error", signature},
+        {"header one short", header.substr(0, 125) + "\r\n" + r + "\r\n", 0, "Error", signature},
+        {"header one long", header + " \r\n" + r + "\r\n", 0, "Error", signature},
+        {"wrong signature", WithSignature(three, "GLXFER.DAX"), 0, "Error", signature},
+        {"signature before a zero count", WithSignature(TransferFile("000000", {r}), "glxfer.dat"),
+         0, "Error", signature},
+        {"zero count", TransferFile("000000", {r}), 2, "", "Nothing to be imported in file %s\n"},
+        {"blank count", TransferFile("      ", {r}), 2, "", "Nothing to be imported in file %s\n"},
+        {"zero count before the origin mark", TransferHeader("000000", "ABC") + "\r\n" + r + "\r\n",
+         2, "", "Nothing to be imported in file %s\n"},
+        {"wrong origin mark", TransferHeader("000001", "K-X") + "\r\n" + r + "\r\n", 0, "Error",
+         signature},
+        {"lower-case origin mark", TransferHeader("000001", "k-w") + "\r\n" + r + "\r\n", 0,
+         "Error", signature},
+        {"negative count", TransferFile("-00001", {r}), 0, "Error",
+         "Import failure. Invalid record count in file %s\n"},
+        {"origin mark before a negative count",
+         TransferHeader("-00001", "ABC") + "\r\n" + r + "\r\n", 0, "Error", signature},
+        {"header only", TransferFile("000001", {}), 0, "Error", mismatch},
+        {"fewer records", TransferFile("000003", {r, r}), 0, "Error", mismatch},
+        {"fewer records and empty lines", TransferFile("000003", {r, r}) + "\r\n\r\n", 0, "Error",
+         mismatch},
+        {"more records", TransferFile("000002", {r, r, r}), 0, "Error", mismatch},
+        {"more records after empty lines", TransferFile("000002", {r, r}) + "\r\n" + r + "\r\n", 0,
+         "Error", mismatch},
+        {"more records behind a short line", TransferFile("000001", {r, "x"}), 0, "Error",
+         mismatch},
+        {"empty line between records", TransferFile("000002", {r, "", r}), 0, "Error",
+         "Import failure. Malformed record 2 in file %s\n"},
+        {"record one short", TransferFile("000002", {r, r.substr(0, 125)}), 0, "Error",
+         "Import failure. Malformed record 2 in file %s\n"},
+        {"record one long", TransferFile("000002", {r + " ", r}), 0, "Error",
+         "Import failure. Malformed record 1 in file %s\n"},
+        {"short last record without line end", TransferHeader("000001") + "\r\n" + r.substr(0, 90),
+         0, "Error", "Import failure. Malformed record 1 in file %s\n"},
+        {"line feed inside a record", TransferFile("000002", {r, WithByte(r, 30, '\n')}), 0,
+         "Error", "Import failure. Malformed record 2 in file %s\n"},
+        {"account not in the chart",
+         TransferFile("000002", {r, TransferRecord({.Account = "0009999"})}), 0, "Error",
+         "Invalid account number found in file %s\n"},
+        {"leading zeros are not part of the number",
+         TransferFile("000001", {TransferRecord({.Account = "0100"})}), 0, "Error",
+         "Invalid account number found in file %s\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Dir.Write("GLXFER.IIF", EarlierIif);
+        std::remove(Source().c_str());
+        if (c.Dat) {
+            Dir.Write("GLXFER.DAT", *c.Dat);
+        }
+        EXPECT_EQ(RunImport(), -1);
+        EXPECT_EQ(Error.code, c.Code);
+        EXPECT_EQ(Error.caption, c.Caption);
+        EXPECT_EQ(Error.text, Message(c.Text, Source()));
+        EXPECT_EQ(Dir.Read("GLXFER.IIF"), EarlierIif);
+        if (c.Dat) {
+            EXPECT_EQ(Dir.Read("GLXFER.DAT"), *c.Dat);
+            EXPECT_EQ(Dir.Listing(), "GLXFER.DAT GLXFER.IIF");
+        } else {
+            EXPECT_EQ(Dir.Listing(), "GLXFER.IIF");
+        }
+    }
+}
+
+TEST_F(TransferImportTest, TargetThatCannotBeMade) {
+    const std::string dat = TransferFile("000001", {Kind('1')});
+    ASSERT_EQ(::mkdir(Target().c_str(), 0755), 0);
+    EXPECT_EQ(Import(dat), -1);
+    EXPECT_EQ(Error.code, 0);
+    EXPECT_EQ(Error.caption, "Error");
+    EXPECT_EQ(Error.text, Message("Failure on open transfer file %s\n", Target()));
+    EXPECT_EQ(Dir.Read("GLXFER.DAT"), dat);
+    EXPECT_EQ(Dir.Listing(), "GLXFER.DAT GLXFER.IIF");
+}
+
+TEST_F(TransferImportTest, NoIndexMeansNoAccount) {
+    const std::string dat = TransferFile("000001", {Kind('1')});
+    Dir.Write("GLXFER.DAT", dat);
+    AccountIndex.reset();
+    TTransferImport job(Source(), Target());
+    EXPECT_EQ(job.Run(nullptr), -1);
+    EXPECT_EQ(job.LastError().text, Message("Invalid account number found in file %s\n", Source()));
+    EXPECT_FALSE(Dir.Exists("GLXFER.IIF"));
+    EXPECT_EQ(Dir.Listing(), "GLXFER.DAT");
+}
+
+TEST_F(TransferImportTest, DestructionEndsTheIndex) {
+    { TTransferImport job(Source(), Target()); }
+    EXPECT_EQ(AccountIndex, nullptr);
+}
+
+class TRecordingMeter : public TMeterDialog {
+public:
+    TRecordingMeter() : TMeterDialog(nullptr, "METER") {}
+    void Update(long long position) override {
+        Positions.push_back(position);
+        TMeterDialog::Update(position);
+    }
+    std::vector<long long> Positions;
+};
+
+TEST_F(TransferImportTest, ProgressShowsThePercentageOfRecordsConverted) {
+    TRecordingBackend ui;
+    RegisterProgramResources();
+    TRecordingMeter meter;
+    Dir.Write("GLXFER.DAT", TransferFile("000003", {Kind('1'), Kind('2'), Kind('2')}));
+    FillIndex();
+    TTransferImport job(Source(), Target());
+    ASSERT_EQ(job.Run(&meter), 0) << job.LastError().text;
+
+    EXPECT_EQ(meter.Mode, PercentMode);
+    EXPECT_EQ(meter.Total, 3);
+    EXPECT_THAT(meter.Positions, ::testing::ElementsAre(0, 1, 2, 3));
+    const std::vector<TWindowSnapshot> windows = VisibleWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].Caption, "Import ORB Data");
+    EXPECT_EQ(windows[0].ControlText(StatusControlId), "Reading GLXFER.DAT completed!");
+    EXPECT_EQ(windows[0].ControlText(CounterControlId), "Converting item 100% complete");
+}
+
+// Stands in for what can happen to GLXFER.DAT between its conversion and its marking.
+class TReopenedImport : public TTransferImport {
+public:
+    TReopenedImport(std::string source, std::string target, std::function<bool()> beforeReopen)
+        : TTransferImport(std::move(source), std::move(target)),
+          BeforeReopen(std::move(beforeReopen)) {}
+
+    int OpenSource(const char* mode) override {
+        if (std::string_view(mode) == "r+b" && !BeforeReopen()) {
+            return TTransferImport::OpenSource("/no/such/mode");
+        }
+        return TTransferImport::OpenSource(mode);
+    }
+
+private:
+    std::function<bool()> BeforeReopen;
+};
+
+struct TMarkCase {
+    const char* Name;
+    std::function<bool(const TTempDir&)> BeforeReopen; // false: the reopening fails
+    std::string DatAfter;
+};
+
+TEST_F(TransferImportTest, FailedMarkingIsReportedAndKeepsTheOutput) {
+    const std::string dat = TransferFile("000002", {Kind('1'), Kind('2')});
+    const std::string newer = TransferFile("000003", {Kind('1'), Kind('2'), Kind('2')});
+    const std::string rewritten = TransferFile("000004", {Kind('1'), Kind('2')});
+    const TMarkCase cases[] = {
+        {"reopening fails", [](const TTempDir&) { return false; }, dat},
+        {"a new transfer file took its place",
+         [&](const TTempDir& dir) {
+             dir.Write("GLXFER.NEW", newer);
+             return std::rename(dir.File("GLXFER.NEW").c_str(), dir.File("GLXFER.DAT").c_str()) ==
+                    0;
+         },
+         newer},
+        {"rewritten in place with the same size",
+         [&](const TTempDir& dir) {
+             dir.Write("GLXFER.DAT", rewritten);
+             return true;
+         },
+         rewritten},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Dir.Write("GLXFER.IIF", EarlierIif);
+        Dir.Write("GLXFER.DAT", dat);
+        FillIndex();
+        TReopenedImport job(Source(), Target(), [&] { return c.BeforeReopen(Dir); });
+        EXPECT_EQ(job.Run(nullptr), -1);
+        EXPECT_EQ(job.LastError().code, 0);
+        EXPECT_EQ(job.LastError().caption, "Error");
+        EXPECT_EQ(job.LastError().text,
+                  "Could not mark " + Source() + " as imported. " + Target() +
+                      " is complete, but the transfer is still waiting: running the link again "
+                      "would import the same transactions twice.\n");
+        EXPECT_EQ(Dir.Read("GLXFER.IIF"), Iif(DefaultLine("TRNS", 0) + DefaultLine("SPL", 1)));
+        EXPECT_EQ(Dir.Read("GLXFER.DAT"), c.DatAfter);
+        EXPECT_EQ(Dir.Listing(), "GLXFER.DAT GLXFER.IIF");
+    }
+}
+
+TEST_F(TransferImportTest, SixDigitCountsAreAccepted) {
+    for (const char* count : {"999999", "032768", "100000"}) {
+        SCOPED_TRACE(count);
+        Dir.Write("GLXFER.DAT", TransferFile(count, {Kind('1')}));
+        TTransferImport job(Source(), Target());
+        ASSERT_EQ(job.OpenSource("r"), 0);
+        EXPECT_EQ(job.CheckHeader(), 0) << job.LastError().text;
+        EXPECT_EQ(job.ItemCount, std::stoll(count));
+    }
+}
+
+// Record numbers beyond the 16-bit range keep counting.
+TEST_F(TransferImportTest, MoreRecordsThanASixteenBitCountHolds) {
+    constexpr int count = 32769;
+    const std::string record = Kind('2');
+    std::string dat = TransferHeader("032769") + "\r\n";
+    std::string body;
+    for (int i = 0; i < count; ++i) {
+        dat += record + "\r\n";
+        body += DefaultLine("SPL", i);
+    }
+    ASSERT_EQ(Import(dat), 0) << Error.text;
+    ExpectImported(dat, Iif(body));
+}
+
+} // namespace
