@@ -1,1 +1,150 @@
-// placeholder: being written
+#include "app/console_front_end.h"
+
+#include "app/link_texts.h"
+#include "app/link_window.h"
+#include "platform/backend.h"
+#include "platform/console/console_backend.h"
+#include "resources/program_resources.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sys/ioctl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+struct TConsoleArgs {
+    bool Help = false;
+    bool Version = false;
+    std::optional<std::string> ChartPath;
+    std::string Problem; // a usage error
+};
+
+TConsoleArgs ParseArgs(const std::vector<std::string>& args) {
+    TConsoleArgs parsed;
+    bool optionsEnded = false;
+    for (const std::string& arg : args) {
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg == "--console") {
+            continue;
+        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+            parsed.Help = true;
+        } else if (!optionsEnded && arg == "--version") {
+            parsed.Version = true;
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            parsed.Problem = "unknown option " + arg;
+        } else if (parsed.ChartPath) {
+            parsed.Problem = "only one chart file can be given";
+        } else {
+            parsed.ChartPath = arg;
+        }
+    }
+    return parsed;
+}
+
+std::string Absolute(const std::string& path) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
+int TerminalColumns(int fd) {
+    struct winsize size {};
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    return 80;
+}
+
+int ExitStatusOf(TLinkOutcome outcome) {
+    switch (outcome) {
+    case TLinkOutcome::Completed:
+    case TLinkOutcome::Cancelled:
+        return ExitCompleted;
+    case TLinkOutcome::NothingToImport:
+        return ExitNothingToImport;
+    case TLinkOutcome::NotRun:
+    case TLinkOutcome::DialogFailed:
+    case TLinkOutcome::JobFailed:
+        break;
+    }
+    return ExitJobFailed;
+}
+
+int UsageError(std::FILE* err, const std::string& problem) {
+    std::fprintf(err, "ferrox: %s\nTry 'ferrox --help' for more information.\n", problem.c_str());
+    return ExitUsage;
+}
+
+} // namespace
+
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to,
+                 "Usage: ferrox [--console [CHART.IIF]]\n"
+                 "Links the billing program with %s in the directory of a chart of accounts.\n"
+                 "\n"
+                 "Reads the chart-of-accounts export CHART.IIF, writes GLCOAT.DAT beside it, then\n"
+                 "turns the waiting transfer file GLXFER.DAT there into GLXFER.IIF for import and\n"
+                 "marks GLXFER.DAT as consumed.\n"
+                 "\n"
+                 "  --console    run in the terminal; without CHART.IIF, ask for it at a prompt\n"
+                 "  --help       show this help and exit\n"
+                 "  --version    show the version and exit\n"
+                 "\n"
+                 "Exit status: 0 the link completed (or no file was chosen), 1 a step failed,\n"
+                 "2 wrong usage, 3 the transfer file held nothing to import.\n",
+                 AccountingProgramName);
+}
+
+int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams) {
+    const TConsoleArgs parsed = ParseArgs(args);
+    if (!parsed.Problem.empty()) {
+        return UsageError(streams.Err, parsed.Problem);
+    }
+    if (parsed.Help) {
+        PrintUsage(streams.Out);
+        return ExitCompleted;
+    }
+    if (parsed.Version) {
+        std::fprintf(streams.Out, "ferrox %s\n", FERROX_VERSION);
+        return ExitCompleted;
+    }
+
+    TConsoleOptions options;
+    options.In = streams.In;
+    options.Out = streams.Out;
+    options.Err = streams.Err;
+    const int errFd = ::fileno(streams.Err);
+    options.LiveProgress = errFd >= 0 && ::isatty(errFd) == 1;
+    options.Columns = options.LiveProgress ? TerminalColumns(errFd) : 80;
+    if (parsed.ChartPath) {
+        const std::string path = Absolute(*parsed.ChartPath);
+        const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+        std::error_code error;
+        if (!std::filesystem::is_directory(directory, error)) {
+            return UsageError(streams.Err, "no such directory: " + directory.string());
+        }
+        options.ChosenPath = path;
+    } else {
+        const int inFd = ::fileno(streams.In);
+        if (inFd < 0 || ::isatty(inFd) != 1) {
+            return UsageError(streams.Err, "no chart file given, and no terminal to ask for one");
+        }
+    }
+
+    RegisterProgramResources();
+    TConsoleBackend backend(options);
+    TBackend* previous = SetBackend(&backend);
+    int status = ExitJobFailed;
+    {
+        TLinkWindow window(nullptr, ApplicationTitle());
+        window.RunLink();
+        status = ExitStatusOf(window.Outcome);
+    }
+    SetBackend(previous);
+    std::fflush(streams.Out);
+    return status;
+}

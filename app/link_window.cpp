@@ -1,1 +1,108 @@
-// placeholder: being written
+#include "app/link_window.h"
+
+#include "app/link_texts.h"
+#include "jobs/chart_export.h"
+#include "jobs/file_paths.h"
+#include "jobs/message_format.h"
+#include "jobs/transfer_import.h"
+#include "progress/meter_dialog.h"
+
+#include <cstdint>
+
+TLinkPaths DeriveLinkPaths(std::string_view chart) {
+    const std::string directory = DirectoryOf(chart);
+    return {std::string(chart), directory + ChartFileName, directory + TransferFileName,
+            directory + ImportFileName};
+}
+
+std::string ApplicationTitle() {
+    return FormatText(TitleFormat, AccountingProgramName);
+}
+
+TLinkWindow::TLinkWindow(TWindowsObject* parent, std::string_view title) : TWindow(parent, title) {
+    // The main window covers the middle eight tenths of the screen.
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    Attr.X = width / 10;
+    Attr.Y = height / 10;
+    Attr.W = (width * 8) / 10;
+    Attr.H = (height * 8) / 10;
+
+    using namespace std::string_literals;
+    OpenFileSpec.lpstrFilter = "Chart of Accts (*.iif)\0*.iif\0All Files (*.*)\0*.*\0\0"s;
+    OpenFileSpec.nFilterIndex = 1;
+    OpenFileSpec.lpstrFile = &FileName;
+    OpenFileSpec.lpstrTitle = OpenChartTitle;
+    OpenFileSpec.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    OpenFileSpec.lpstrDefExt = "*";
+}
+
+TLinkWindow::~TLinkWindow() = default;
+
+void TLinkWindow::RunLink() {
+    const std::string about = ApplicationTitle() + "\r\n\r\n" + CopyrightLine;
+    BWCCMessageBox(HWindow, about, AboutCaption, MB_ICONINFORMATION);
+    if (!AskForChart() || !ExportChart()) {
+        return;
+    }
+    ImportTransfer();
+}
+
+bool TLinkWindow::AskForChart() {
+    OpenFileSpec.hwndOwner = HWindow;
+    if (GetOpenFileName(&OpenFileSpec)) {
+        return true;
+    }
+    const std::uint32_t failure = CommDlgExtendedError();
+    if (failure == 0) {
+        Outcome = TLinkOutcome::Cancelled;
+        return false;
+    }
+    MessageBox(HWindow, FormatText(DialogFailureFormat, static_cast<long>(failure)),
+               DialogFailureCaption, MB_ICONSTOP);
+    Outcome = TLinkOutcome::DialogFailed;
+    return false;
+}
+
+bool TLinkWindow::ExportChart() {
+    const TLinkPaths paths = DeriveLinkPaths(FileName);
+    ChartJob = std::make_unique<TChartExport>(paths.Chart, paths.ChartExport);
+    Meter = std::make_unique<TMeterDialog>(this, MeterTemplateName);
+    const int result = ChartJob->Run(Meter.get());
+    if (result != 0) {
+        // The progress dialog stays on the screen behind the error.
+        ShowJobError(ChartJob->LastError());
+        Outcome = TLinkOutcome::JobFailed;
+    }
+    Meter.reset();
+    ChartJob.reset();
+    return result == 0;
+}
+
+void TLinkWindow::ImportTransfer() {
+    const TLinkPaths paths = DeriveLinkPaths(FileName);
+    ImportJob = std::make_unique<TTransferImport>(paths.Transfer, paths.Import);
+    Meter = std::make_unique<TMeterDialog>(this, MeterTemplateName);
+    if (ImportJob->Run(Meter.get()) != 0) {
+        const JobError& error = ImportJob->LastError();
+        ShowJobError(error);
+        Outcome = error.code == NothingToImportCode ? TLinkOutcome::NothingToImport
+                                                    : TLinkOutcome::JobFailed;
+        Meter.reset();
+    } else {
+        // The notice comes only once the progress dialog has gone.
+        Meter.reset();
+        BWCCMessageBox(
+            HWindow, FormatText(NoticeFormat, AccountingProgramName, ImportJob->TargetPath.c_str()),
+            NoticeCaption, MB_OK);
+        Outcome = TLinkOutcome::Completed;
+    }
+    // Destroying the import also ends the account index.
+    ImportJob.reset();
+}
+
+void TLinkWindow::ShowJobError(const JobError& error) {
+    // Every code the jobs report (0 for errors, 2 for nothing to import) gets OK and Cancel;
+    // the answer makes no difference.
+    BWCCMessageBox(HWindow, error.text, error.caption, MB_OKCANCEL);
+}

@@ -1,1 +1,22 @@
-int main() { return 0; }
+// The program entry: the terminal program with --console (or --help, --version).
+
+#include "app/console_front_end.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& arg : args) {
+        if (arg == "--console" || arg == "--help" || arg == "-h" || arg == "--version") {
+            return RunConsole(args);
+        }
+        if (arg == "--") {
+            break;
+        }
+    }
+    std::fprintf(stderr, "ferrox: this build has no desktop window; run 'ferrox --console "
+                         "CHART.IIF' in a terminal.\n");
+    return ExitUsage;
+}

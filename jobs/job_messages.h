@@ -14,9 +14,11 @@ inline constexpr const char* TooManyAccountsText = "Too many accounts in file %s
 inline constexpr const char* SignatureErrorText = "Import failure. Signature error in file %s\n";
 inline constexpr const char* NothingToImportText = "Nothing to be imported in file %s\n";
 inline constexpr const char* InvalidCountText = "Import failure. Invalid record count in file %s\n";
-inline constexpr const char* CountMismatchText = "Import failure. Record count mismatch in file %s\n";
+inline constexpr const char* CountMismatchText =
+    "Import failure. Record count mismatch in file %s\n";
 // %lld is the record's number counted from 1.
-inline constexpr const char* MalformedRecordText = "Import failure. Malformed record %lld in file %s\n";
+inline constexpr const char* MalformedRecordText =
+    "Import failure. Malformed record %lld in file %s\n";
 inline constexpr const char* InvalidAccountText = "Invalid account number found in file %s\n";
 // First %s the transfer file, second %s the finished IIF file.
 inline constexpr const char* NotMarkedText =

@@ -63,7 +63,9 @@ int SyncDirectoryOf(const std::string& path) {
 
 } // namespace
 
-TTargetFile::~TTargetFile() { Discard(); }
+TTargetFile::~TTargetFile() {
+    Discard();
+}
 
 int TTargetFile::Open(const std::string& targetPath) {
     Discard();
@@ -83,8 +85,8 @@ int TTargetFile::Open(const std::string& targetPath) {
     }
     for (int attempt = 0; attempt < MaxNameTries; ++attempt) {
         std::string name = TemporaryName(targetPath);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              0666);
+        const int fd =
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             Fd = fd;
             TempPath = std::move(name);

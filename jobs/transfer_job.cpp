@@ -8,9 +8,13 @@
 TTransferJob::TTransferJob(std::string sourcePath, std::string targetPath)
     : SourcePath(std::move(sourcePath)), TargetPath(std::move(targetPath)) {}
 
-void TTransferJob::ReportError(const JobError& error) { ErrorInfo = error; }
+void TTransferJob::ReportError(const JobError& error) {
+    ErrorInfo = error;
+}
 
-const JobError& TTransferJob::LastError() { return ErrorInfo; }
+const JobError& TTransferJob::LastError() {
+    return ErrorInfo;
+}
 
 int TTransferJob::OpenSource(const char* mode) {
     if (SourceFile.Open(SourcePath.c_str(), mode) != 0) {
@@ -32,6 +36,10 @@ int TTransferJob::Fail(const char* format, const std::string& path, std::int16_t
     return -1;
 }
 
-int TTransferJob::FailWrite(const std::string& path) { return Fail(WriteFailedText, path); }
+int TTransferJob::FailWrite(const std::string& path) {
+    return Fail(WriteFailedText, path);
+}
 
-int TTransferJob::FailRead(const std::string& path) { return Fail(ReadFailedText, path); }
+int TTransferJob::FailRead(const std::string& path) {
+    return Fail(ReadFailedText, path);
+}

@@ -37,9 +37,9 @@ TEST(IsNonZeroAmount, TellsZeroFromEveryOtherNumber) {
         std::string_view text;
         bool nonZero;
     } cases[] = {
-        {"125.00", true}, {"0.00", false}, {"", false},      {"abc", false},
-        {"-12.50", true}, {"+0.01", true}, {"-0", false},    {".5", true},
-        {"0.", false},    {"1e3", true},   {"0e99", false},  {"1e-400", true},
+        {"125.00", true}, {"0.00", false}, {"", false},        {"abc", false},
+        {"-12.50", true}, {"+0.01", true}, {"-0", false},      {".5", true},
+        {"0.", false},    {"1e3", true},   {"0e99", false},    {"1e-400", true},
         {"1e999", true},  {"00012", true}, {"0.00abc", false}, {"  7", true},
     };
     for (const auto& c : cases) {

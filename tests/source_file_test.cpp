@@ -33,8 +33,12 @@ TEST(SourceFile, SplitsLinesAtLfAndCrLf) {
         {"a\r\n\r\n", {"a", ""}},
         {"a\rb\r\n", {"a\rb"}},
         {"last\r", {"last"}},
-        {"a\r\nb\x1A" "after\r\n", {"a", "b"}},
-        {"\x1A" "x\n", {}},
+        {"a\r\nb\x1A"
+         "after\r\n",
+         {"a", "b"}},
+        {"\x1A"
+         "x\n",
+         {}},
         {std::string("nul\0byte\n", 9), {std::string("nul\0byte", 8)}},
     };
     for (const auto& c : cases) {

@@ -28,7 +28,9 @@ TTempDir::~TTempDir() {
     fs::remove_all(Dir, ignored);
 }
 
-std::string TTempDir::File(std::string_view name) const { return Dir + "/" + std::string(name); }
+std::string TTempDir::File(std::string_view name) const {
+    return Dir + "/" + std::string(name);
+}
 
 std::string TTempDir::Write(std::string_view name, std::string_view bytes) const {
     const std::string path = File(name);
@@ -36,7 +38,9 @@ std::string TTempDir::Write(std::string_view name, std::string_view bytes) const
     return path;
 }
 
-std::string TTempDir::Read(std::string_view name) const { return ReadWholeFile(File(name)); }
+std::string TTempDir::Read(std::string_view name) const {
+    return ReadWholeFile(File(name));
+}
 
 bool TTempDir::Exists(std::string_view name) const {
     std::error_code ignored;

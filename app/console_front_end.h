@@ -1,0 +1,23 @@
+#pragma once
+// The terminal program: the same link run as on the desktop, over the terminal backend.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+inline constexpr int ExitCompleted = 0;
+inline constexpr int ExitJobFailed = 1;
+inline constexpr int ExitUsage = 2;
+inline constexpr int ExitNothingToImport = 3;
+
+struct TConsoleStreams {
+    std::FILE* In = stdin;
+    std::FILE* Out = stdout;
+    std::FILE* Err = stderr;
+};
+
+// args are the words after the program name; "--console" may be among them. Returns the exit
+// status.
+int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams = {});
+
+void PrintUsage(std::FILE* to);

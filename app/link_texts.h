@@ -1,0 +1,18 @@
+#pragma once
+// The program-wide texts of the link run.
+
+inline constexpr const char* AccountingProgramName = "QuickBooks";
+inline constexpr const char* TitleFormat = "ORB - %s Link";
+inline constexpr const char* CopyrightLine = "Copyright (C) 2026 the FERROX developers.";
+inline constexpr const char* AboutCaption = "About";
+inline constexpr const char* NoticeCaption = "Important Notice";
+inline constexpr const char* NoticeFormat =
+    "ORB Link complete.\r\nPlease switch to %s.\r\nUse IMPORT to retrieve the data in %s.";
+inline constexpr const char* DialogFailureFormat = "GetOpenFileName returned Error #%ld";
+inline constexpr const char* DialogFailureCaption = "WARNING";
+inline constexpr const char* OpenChartTitle = "Open Chart of Accounts";
+inline constexpr const char* MeterTemplateName = "METER";
+
+inline constexpr const char* ChartFileName = "GLCOAT.DAT";
+inline constexpr const char* TransferFileName = "GLXFER.DAT";
+inline constexpr const char* ImportFileName = "GLXFER.IIF";

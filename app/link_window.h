@@ -1,0 +1,51 @@
+#pragma once
+// The main window and the link run: the About box, the choice of the chart file, the chart
+// export, the transfer import, and the one box that tells how it went.
+
+#include "platform/window_objects.h"
+#include "platform/windows_api.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TChartExport;
+class TTransferImport;
+class TMeterDialog;
+struct JobError;
+
+// How the last run ended; the terminal program turns it into its exit status.
+enum class TLinkOutcome { NotRun, Cancelled, DialogFailed, JobFailed, NothingToImport, Completed };
+
+class TLinkWindow : public TWindow {
+public:
+    TLinkWindow(TWindowsObject* parent, std::string_view title);
+    ~TLinkWindow() override;
+
+    virtual void RunLink();
+    virtual void ShowJobError(const JobError& error);
+
+    std::string FileName; // the chosen chart file's full path; empty until chosen
+    OPENFILENAME OpenFileSpec;
+    std::unique_ptr<TChartExport> ChartJob;
+    std::unique_ptr<TTransferImport> ImportJob;
+    std::unique_ptr<TMeterDialog> Meter;
+    TLinkOutcome Outcome = TLinkOutcome::NotRun;
+
+private:
+    bool AskForChart();
+    bool ExportChart();
+    void ImportTransfer();
+};
+
+// The files of one link, all in the directory of the chosen chart.
+struct TLinkPaths {
+    std::string Chart;
+    std::string ChartExport; // GLCOAT.DAT
+    std::string Transfer;    // GLXFER.DAT
+    std::string Import;      // GLXFER.IIF
+};
+TLinkPaths DeriveLinkPaths(std::string_view chart);
+
+// "ORB - QuickBooks Link", the title of the program and of its About text.
+std::string ApplicationTitle();

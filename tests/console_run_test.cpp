@@ -1,0 +1,209 @@
+// The terminal program run as a user runs it: a child process on real files.
+
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/transfer_fixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string Ferrox = FERROX_BINARY;
+const std::string Examples = std::string(FERROX_SOURCE_DIR) + "/examples/";
+
+TProgramResult Link(const std::vector<std::string>& args, const TProgramRun& base = {}) {
+    TProgramRun run = base;
+    run.Args = {Ferrox, "--console"};
+    run.Args.insert(run.Args.end(), args.begin(), args.end());
+    return RunProgram(run);
+}
+
+std::string AboutText() {
+    return "About: ORB - QuickBooks Link\n\nCopyright (C) 2026 the FERROX developers.\n";
+}
+
+std::string GlcoatLine(const std::string& number, const std::string& name) {
+    std::string line = number + std::string(15 - number.size(), ' ') + name;
+    return line + std::string(62 - line.size(), ' ') + "\r\n";
+}
+
+// The sample's GLCOAT.DAT after its header line, which carries the day of the run.
+std::string SampleChartLines() {
+    return GlcoatLine("0030", "Opening Balance Equity") + GlcoatLine("1000", "Checking") +
+           GlcoatLine("1200", "Accounts Receivable") + GlcoatLine("2000", "Accounts Payable") +
+           GlcoatLine("4000", "Sales") + GlcoatLine("4100", "Consulting Income") +
+           GlcoatLine("5000", "Cost of Services") + GlcoatLine("6100", "Office Supplies");
+}
+
+const char* const SampleIif =
+    "!TRNS\tTRNSID\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\r\n"
+    "!SPL\tSPLID\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\r\n"
+    "!ENDTRNS\r\n"
+    "TRNS\t0\tINVOICE\t12/15/26\tAccounts Receivable\tSmith & Co\t125.00\t1001\tConsulting, "
+    "December\r\n"
+    "SPL\t1\tINVOICE\t12/15/26\tConsulting Income\tSmith & Co\t-125.00\t1001\tConsulting, "
+    "December\r\n"
+    "ENDTRNS\r\n"
+    "TRNS\t2\tPAYMENT\t12/16/26\tChecking\tSmith & Co\t80.00\t501\tPayment received\r\n"
+    "SPL\t3\tPAYMENT\t12/16/26\tAccounts Receivable\tSmith & Co\t-80.00\t501\tPayment received\r\n"
+    "ENDTRNS\r\n"
+    "TRNS\t4\tCREDIT MEMO\t12/17/26\tAccounts Receivable\tLee Partners\t-20.00\tCREDIT\tCourtesy "
+    "discount\r\n"
+    "SPL\t5\tCREDIT MEMO\t12/17/26\tConsulting Income\tLee Partners\t20.00\tCREDIT\tCourtesy "
+    "discount\r\n"
+    "ENDTRNS\r\n";
+
+class ConsoleRun : public testing::Test {
+protected:
+    void SetUp() override {
+        Dir.Write("CHART.IIF", ReadWholeFile(Examples + "CHART.IIF"));
+        Transfer = Dir.Write("GLXFER.DAT", ReadWholeFile(Examples + "GLXFER.DAT"));
+        Waiting = Dir.Read("GLXFER.DAT");
+    }
+    std::string Consumed() const { return Waiting.substr(0, 20) + "000000" + Waiting.substr(26); }
+
+    TTempDir Dir;
+    std::string Transfer;
+    std::string Waiting;
+};
+
+} // namespace
+
+TEST_F(ConsoleRun, LinksTheSampleAndMarksTheTransferConsumed) {
+    const auto result = Link({Dir.File("CHART.IIF")});
+    EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(result.Out, AboutText() +
+                              "Important Notice: ORB Link complete.\nPlease switch to QuickBooks.\n"
+                              "Use IMPORT to retrieve the data in " +
+                              Dir.File("GLXFER.IIF") + ".\n");
+    EXPECT_EQ(result.Err, "");
+
+    const std::string chart = Dir.Read("GLCOAT.DAT");
+    ASSERT_EQ(chart.size(), 64u * 9);
+    EXPECT_EQ(chart.substr(0, 12), "GLCOAT.DAT  ");
+    EXPECT_EQ(chart.substr(20, 44), "     8Intuit QuickBooks    4YY            \r\n");
+    EXPECT_EQ(chart.substr(64), SampleChartLines());
+    EXPECT_EQ(Dir.Read("GLXFER.IIF"), SampleIif);
+    EXPECT_EQ(Dir.Read("GLXFER.DAT"), Consumed());
+    EXPECT_EQ(Dir.Listing(), "CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF");
+}
+
+TEST_F(ConsoleRun, ASecondRunFindsNothingToImportAndKeepsTheImport) {
+    ASSERT_EQ(Link({Dir.File("CHART.IIF")}).ExitStatus, 0);
+    const auto again = Link({Dir.File("CHART.IIF")});
+    EXPECT_EQ(again.ExitStatus, 3);
+    EXPECT_EQ(again.Out, AboutText());
+    EXPECT_EQ(again.Err, "Nothing to be imported in file " + Transfer + "\n");
+    EXPECT_EQ(Dir.Read("GLXFER.IIF"), SampleIif);
+    EXPECT_EQ(Dir.Read("GLXFER.DAT"), Consumed());
+}
+
+TEST_F(ConsoleRun, NamesFilesByTheirFullPathWhenGivenARelativeOne) {
+    TProgramRun run;
+    run.WorkingDirectory = Dir.Path();
+    const auto result = Link({"CHART.IIF"}, run);
+    EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_NE(result.Out.find("data in " + Dir.File("GLXFER.IIF") + "."), std::string::npos);
+}
+
+TEST_F(ConsoleRun, AFailedJobShowsOneErrorAndTouchesNothingElse) {
+    const std::string invalidAccount =
+        TransferFile("000001", {TransferRecord({.Account = "0009999"})});
+    const struct {
+        const char* name;
+        std::string chartName; // the chart file to give
+        std::string transfer;  // GLXFER.DAT, or empty for the sample's
+        std::string err;
+    } cases[] = {
+        {"missing chart", "NOCHART.IIF", "",
+         "Error: Kronwell transfer file " + Dir.File("NOCHART.IIF") + " not found.\n"},
+        {"unknown account", "CHART.IIF", invalidAccount,
+         "Error: Invalid account number found in file " + Transfer + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dir.Write("GLXFER.IIF", "earlier import");
+        const std::string transfer = c.transfer.empty() ? Waiting : c.transfer;
+        Dir.Write("GLXFER.DAT", transfer);
+        const auto result = Link({Dir.File(c.chartName)});
+        EXPECT_EQ(result.ExitStatus, 1);
+        EXPECT_EQ(result.Out, AboutText());
+        EXPECT_EQ(result.Err, c.err);
+        EXPECT_EQ(Dir.Read("GLXFER.IIF"), "earlier import");
+        EXPECT_EQ(Dir.Read("GLXFER.DAT"), transfer);
+    }
+}
+
+// The file-size limit makes the kernel refuse the writes, as a full disk would.
+TEST_F(ConsoleRun, AFailedWriteFailsTheJobAndKeepsTheEarlierFiles) {
+    std::vector<std::pair<std::string, std::string>> accounts;
+    for (int n = 1; n <= 200; ++n) {
+        accounts.emplace_back(std::to_string(n), "Account " + std::to_string(n));
+    }
+    std::vector<std::string> records;
+    for (int n = 0; n < 400; ++n) {
+        records.push_back(TransferRecord({.Account = std::to_string(n % 200 + 1)}));
+    }
+    const struct {
+        const char* name;
+        long limit;
+        std::string failed;
+        std::string keptChart;
+    } cases[] = {
+        {"GLCOAT.DAT", 8192, "GLCOAT.DAT", "earlier chart"},
+        {"GLXFER.IIF", 16384, "GLXFER.IIF", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dir.Write("CHART.IIF", ChartFile(accounts));
+        Dir.Write("GLCOAT.DAT", "earlier chart");
+        Dir.Write("GLXFER.IIF", "earlier import");
+        const std::string transfer = TransferFile("000400", records);
+        Dir.Write("GLXFER.DAT", transfer);
+        TProgramRun run;
+        run.FileSizeLimit = c.limit;
+        const auto result = Link({Dir.File("CHART.IIF")}, run);
+        EXPECT_EQ(result.ExitStatus, 1);
+        EXPECT_EQ(result.Err, "Error: Failure on write transfer file " + Dir.File(c.failed) + "\n");
+        if (!c.keptChart.empty()) {
+            EXPECT_EQ(Dir.Read("GLCOAT.DAT"), c.keptChart);
+        }
+        EXPECT_EQ(Dir.Read("GLXFER.IIF"), "earlier import");
+        EXPECT_EQ(Dir.Read("GLXFER.DAT"), transfer);
+        EXPECT_EQ(Dir.Listing(), "CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF");
+    }
+}
+
+TEST(ConsoleUsage, AnswersLikeATerminalProgram) {
+    TTempDir dir;
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string outStart;
+        std::string errStart;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: ferrox", ""},
+        {{"--version"}, 0, "ferrox ", ""},
+        {{"--bogus"}, 2, "", "ferrox: unknown option --bogus"},
+        {{"a.iif", "b.iif"}, 2, "", "ferrox: only one chart file can be given"},
+        {{}, 2, "", "ferrox: no chart file given, and no terminal to ask for one"},
+        {{dir.File("missing/CHART.IIF")},
+         2,
+         "",
+         "ferrox: no such directory: " + dir.File("missing")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto result = Link(c.args);
+        EXPECT_EQ(result.ExitStatus, c.status);
+        EXPECT_EQ(result.Out.substr(0, c.outStart.size()), c.outStart);
+        EXPECT_EQ(result.Err.substr(0, c.errStart.size()), c.errStart);
+        if (c.outStart.empty()) {
+            EXPECT_EQ(result.Out, "");
+        }
+    }
+    EXPECT_EQ(dir.Listing(), "");
+}

@@ -1,0 +1,202 @@
+// The link run's order of boxes, their texts and what the run touches, on a scripted backend.
+
+#include "app/link_window.h"
+#include "resources/program_resources.h"
+#include "tests/support/recording_backend.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/transfer_fixture.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string AboutText =
+    "ORB - QuickBooks Link\r\n\r\nCopyright (C) 2026 the FERROX developers.";
+
+// A box as the test expects it: what it says and which progress dialog is on the screen then.
+struct TExpectedBox {
+    std::string Caption;
+    std::string Text;
+    unsigned Style;
+    TBoxLook Look;
+    std::string DialogOnScreen; // the caption of the visible progress dialog; empty for none
+};
+
+void ExpectBoxes(const TRecordingBackend& ui, const std::vector<TExpectedBox>& expected) {
+    const auto boxes = ui.Boxes();
+    ASSERT_EQ(boxes.size(), expected.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE("box " + std::to_string(i));
+        EXPECT_EQ(boxes[i].Caption, expected[i].Caption);
+        EXPECT_EQ(boxes[i].Text, expected[i].Text);
+        EXPECT_EQ(boxes[i].Style, expected[i].Style);
+        EXPECT_EQ(boxes[i].Look, expected[i].Look);
+        const auto dialogs = boxes[i].Dialogs();
+        if (expected[i].DialogOnScreen.empty()) {
+            EXPECT_TRUE(dialogs.empty());
+        } else {
+            ASSERT_EQ(dialogs.size(), 1u);
+            EXPECT_EQ(dialogs[0].Caption, expected[i].DialogOnScreen);
+        }
+    }
+}
+
+class LinkRun : public testing::Test {
+protected:
+    void SetUp() override { RegisterProgramResources(); }
+
+    TLinkOutcome Run() {
+        TLinkWindow window(nullptr, ApplicationTitle());
+        window.RunLink();
+        return window.Outcome;
+    }
+
+    TRecordingBackend Ui;
+    TTempDir Dir;
+};
+
+} // namespace
+
+TEST_F(LinkRun, AsksForTheChartWithTheProgramsRequest) {
+    Ui.CancelFileRequest();
+    EXPECT_EQ(Run(), TLinkOutcome::Cancelled);
+    ASSERT_EQ(Ui.FileRequests().size(), 1u);
+    const auto request = Ui.FileRequests()[0];
+    using namespace std::string_literals;
+    EXPECT_EQ(request.Filter, "Chart of Accts (*.iif)\0*.iif\0All Files (*.*)\0*.*\0\0"s);
+    EXPECT_EQ(request.FilterIndex, 1u);
+    EXPECT_EQ(request.Title, "Open Chart of Accounts");
+    EXPECT_EQ(request.Flags, 0x0804u);
+    EXPECT_EQ(request.DefExt, "*");
+    EXPECT_EQ(request.InitialDir, "");
+    EXPECT_EQ(request.File, "");
+}
+
+TEST_F(LinkRun, ShowsTheBoxesOfEachOutcomeInOrder) {
+    const std::string chart = ChartFile({{"4000", "Sales"}});
+    const std::string good = TransferFile("000001", {TransferRecord({})});
+    const std::string unknownAccount =
+        TransferFile("000001", {TransferRecord({.Account = "0009999"})});
+    const std::string consumed = TransferFile("000000", {TransferRecord({})});
+    const TExpectedBox about{"About", AboutText, MB_ICONINFORMATION, TBoxLook::Bwcc, ""};
+    const std::string chartPath = Dir.File("CHART.IIF");
+    const std::string transferPath = Dir.File("GLXFER.DAT");
+
+    const struct {
+        const char* name;
+        std::string chart; // empty: no chart file
+        std::string transfer;
+        TLinkOutcome outcome;
+        std::vector<TExpectedBox> boxes;
+    } cases[] = {
+        // A source that cannot be opened fails before the progress dialog is shown.
+        {"missing chart",
+         "",
+         good,
+         TLinkOutcome::JobFailed,
+         {about,
+          {"Error", "Kronwell transfer file " + chartPath + " not found.", MB_OKCANCEL,
+           TBoxLook::Bwcc, ""}}},
+        {"chart without accounts",
+         "!HDR\tPROD\r\n",
+         good,
+         TLinkOutcome::JobFailed,
+         {about,
+          {"Error", "No valid account number available in file " + chartPath + "\n", MB_OKCANCEL,
+           TBoxLook::Bwcc, "Export Chart of Account"}}},
+        {"transfer failure",
+         chart,
+         unknownAccount,
+         TLinkOutcome::JobFailed,
+         {about,
+          {"Error", "Invalid account number found in file " + transferPath + "\n", MB_OKCANCEL,
+           TBoxLook::Bwcc, "Import ORB Data"}}},
+        {"nothing to import",
+         chart,
+         consumed,
+         TLinkOutcome::NothingToImport,
+         {about,
+          {"", "Nothing to be imported in file " + transferPath + "\n", MB_OKCANCEL, TBoxLook::Bwcc,
+           ""}}},
+        {"full run",
+         chart,
+         good,
+         TLinkOutcome::Completed,
+         {about,
+          {"Important Notice",
+           "ORB Link complete.\r\nPlease switch to QuickBooks.\r\nUse IMPORT to retrieve the "
+           "data in " +
+               Dir.File("GLXFER.IIF") + ".",
+           MB_OK, TBoxLook::Bwcc, ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecordingBackend ui;
+        std::filesystem::remove(chartPath);
+        std::filesystem::remove(Dir.File("GLXFER.IIF"));
+        if (!c.chart.empty()) {
+            Dir.Write("CHART.IIF", c.chart);
+        }
+        Dir.Write("GLXFER.DAT", c.transfer);
+        ui.ChooseFile(chartPath);
+        EXPECT_EQ(Run(), c.outcome);
+        ExpectBoxes(ui, c.boxes);
+        // Only a completed run writes the import and marks the transfer file.
+        EXPECT_EQ(Dir.Exists("GLXFER.IIF"), c.outcome == TLinkOutcome::Completed);
+        if (c.outcome != TLinkOutcome::Completed) {
+            EXPECT_EQ(Dir.Read("GLXFER.DAT"), c.transfer);
+        }
+    }
+}
+
+TEST_F(LinkRun, ACancelledOrFailedRequestTouchesNoFile) {
+    const struct {
+        const char* name;
+        bool fail;
+        TLinkOutcome outcome;
+        std::vector<TExpectedBox> boxes;
+    } cases[] = {
+        {"cancelled",
+         false,
+         TLinkOutcome::Cancelled,
+         {{"About", AboutText, MB_ICONINFORMATION, TBoxLook::Bwcc, ""}}},
+        {"failed",
+         true,
+         TLinkOutcome::DialogFailed,
+         {{"About", AboutText, MB_ICONINFORMATION, TBoxLook::Bwcc, ""},
+          {"WARNING", "GetOpenFileName returned Error #2", MB_ICONSTOP, TBoxLook::System, ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecordingBackend ui;
+        if (c.fail) {
+            ui.FailFileRequest(2);
+        } else {
+            ui.CancelFileRequest();
+        }
+        EXPECT_EQ(Run(), c.outcome);
+        ExpectBoxes(ui, c.boxes);
+        EXPECT_EQ(Dir.Listing(), "");
+    }
+}
+
+TEST(LinkPaths, AllFilesLieInTheChartsDirectory) {
+    const struct {
+        std::string chart;
+        std::string directory;
+    } cases[] = {
+        {"/srv/books/CHART.IIF", "/srv/books/"},
+        {"/CHART.IIF", "/"},
+        {"/srv/my books/2026/chart.iif", "/srv/my books/2026/"},
+    };
+    for (const auto& c : cases) {
+        const TLinkPaths paths = DeriveLinkPaths(c.chart);
+        EXPECT_EQ(paths.Chart, c.chart);
+        EXPECT_EQ(paths.ChartExport, c.directory + "GLCOAT.DAT");
+        EXPECT_EQ(paths.Transfer, c.directory + "GLXFER.DAT");
+        EXPECT_EQ(paths.Import, c.directory + "GLXFER.IIF");
+    }
+}
