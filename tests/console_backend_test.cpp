@@ -292,6 +292,15 @@ TEST_F(LiveLineTest, IsCutToTheTerminalWidth) {
     }
 }
 
+TEST_F(LiveLineTest, NarrowsTheBarBeforeCuttingTheCounter) {
+    Install(true, Never, 85);
+    StartImport();
+    Meter.reset();
+    EXPECT_THAT(Err.Text(), ::testing::EndsWith("\rImport ORB Data  Reading GLXFER.DAT  "
+                                                "[#######........]  Converting item 50% "
+                                                "complete\x1b[K\n"));
+}
+
 TEST_F(LiveLineTest, NothingIsPrintedForDialogsWithoutIt) {
     Install(false, std::chrono::milliseconds(0));
     StartImport();

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int BarCells = 20;
+constexpr int NarrowestBar = 5;
 constexpr std::string_view Separator = "  ";
 
 HWND TopLevelOf(HWND window) {
@@ -34,14 +35,14 @@ void Append(std::string& line, std::string_view part) {
 
 } // namespace
 
-std::string GaugeBar(int position) {
-    const int filled = std::clamp(position, 0, MeterMaxPosition) * BarCells / MeterMaxPosition;
+std::string GaugeBar(int position, int cells) {
+    const int filled = std::clamp(position, 0, MeterMaxPosition) * cells / MeterMaxPosition;
     const auto filledCells = static_cast<std::size_t>(filled);
     return "[" + std::string(filledCells, '#') +
-           std::string(static_cast<std::size_t>(BarCells) - filledCells, '.') + "]";
+           std::string(static_cast<std::size_t>(cells) - filledCells, '.') + "]";
 }
 
-std::string LiveLineText(HWND dialog) {
+std::string LiveLineText(HWND dialog, int barCells) {
     std::string line;
     Append(line, dialog->Text);
     for (HWND control : dialog->Children) {
@@ -49,7 +50,7 @@ std::string LiveLineText(HWND dialog) {
             continue;
         }
         if (const auto* gauge = ProcOf<TMeterControl>(control)) {
-            Append(line, GaugeBar(gauge->Position()));
+            Append(line, GaugeBar(gauge->Position(), barCells));
         } else {
             Append(line, control->Text);
         }
@@ -107,9 +108,17 @@ bool TLiveLine::Follows(HWND window) const {
 }
 
 std::string TLiveLine::Compose() const {
-    std::string text = IsWindow(Dialog) ? LiveLineText(Dialog) : Drawn;
+    if (!IsWindow(Dialog)) {
+        return Drawn;
+    }
     // The last column stays free: writing into it makes many terminals wrap the line.
     const auto room = static_cast<std::size_t>(std::max(Columns - 1, 1));
+    std::string text = LiveLineText(Dialog, BarCells);
+    if (text.size() > room) {
+        // On a narrow terminal the bar gives up cells before the counter text loses its end.
+        const auto excess = static_cast<int>(text.size() - room);
+        text = LiveLineText(Dialog, std::max(BarCells - excess, NarrowestBar));
+    }
     if (text.size() > room) {
         text.resize(room);
     }

@@ -39,6 +39,6 @@ private:
 
 // The text of the line for a dialog: caption, control texts and gauges in template order,
 // separated by two blanks; frames and empty texts are left out.
-std::string LiveLineText(HWND dialog);
-// A gauge's position from 0 to 100 as a bar of twenty cells.
-std::string GaugeBar(int position);
+std::string LiveLineText(HWND dialog, int barCells = 20);
+// A gauge's position from 0 to 100 as a bar of so many cells.
+std::string GaugeBar(int position, int cells = 20);
