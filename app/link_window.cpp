@@ -3,11 +3,44 @@
 #include "app/link_texts.h"
 #include "jobs/chart_export.h"
 #include "jobs/file_paths.h"
+#include "jobs/job_messages.h"
+#include "jobs/link_lock.h"
 #include "jobs/message_format.h"
+#include "jobs/stale_temporaries.h"
 #include "jobs/transfer_import.h"
 #include "progress/meter_dialog.h"
 
 #include <cstdint>
+#include <ctime>
+
+namespace {
+
+// Two runs in one directory would convert the same transfer twice; the second one is refused
+// before it touches any file. Holding the directory, the run clears the temporary files that an
+// earlier, killed run left: none of them can belong to a running job.
+bool TakeDirectory(TLinkWindow& window, TLinkLock& lock) {
+    std::timespec runStart{};
+    std::timespec_get(&runStart, TIME_UTC);
+    const std::string directory = DirectoryOf(window.FileName);
+    switch (lock.Acquire(directory)) {
+    case TLockResult::Held:
+        RemoveStaleTemporaries(directory, {ChartFileName, ImportFileName}, runStart);
+        return true;
+    case TLockResult::Busy:
+        window.ShowJobError(
+            JobError{ErrorCode, ErrorCaption,
+                     FormatText(AnotherRunText, directory.empty() ? "." : directory.c_str())});
+        window.Outcome = TLinkOutcome::JobFailed;
+        return false;
+    case TLockResult::Unavailable:
+        // A directory where no lock file can be made cannot take the targets either; the jobs
+        // say so, naming the file they could not make.
+        break;
+    }
+    return true;
+}
+
+} // namespace
 
 TLinkPaths DeriveLinkPaths(std::string_view chart) {
     const std::string directory = DirectoryOf(chart);
@@ -37,12 +70,32 @@ TLinkWindow::TLinkWindow(TWindowsObject* parent, std::string_view title) : TWind
     OpenFileSpec.lpstrDefExt = "*";
 }
 
-TLinkWindow::~TLinkWindow() = default;
+TLinkWindow::~TLinkWindow() {
+    if (BackgroundBrush != nullptr) {
+        DeleteObject(BackgroundBrush);
+        BackgroundBrush = nullptr;
+    }
+}
+
+void TLinkWindow::DescribeWindowClass(WNDCLASS& description) {
+    BackgroundBrush = CreateSolidBrush(BackgroundColor);
+    TWindow::DescribeWindowClass(description);
+    description.hIcon = LoadIcon(description.hInstance, ProgramIconId);
+    description.hbrBackground = BackgroundBrush;
+}
+
+std::string TLinkWindow::GetClassName() {
+    return WindowClassName;
+}
 
 void TLinkWindow::RunLink() {
     const std::string about = ApplicationTitle() + "\r\n\r\n" + CopyrightLine;
     BWCCMessageBox(HWindow, about, AboutCaption, MB_ICONINFORMATION);
-    if (!AskForChart() || !ExportChart()) {
+    if (!AskForChart()) {
+        return;
+    }
+    TLinkLock lock;
+    if (!TakeDirectory(*this, lock) || !ExportChart()) {
         return;
     }
     ImportTransfer();

@@ -17,15 +17,25 @@ struct JobError;
 // How the last run ended; the terminal program turns it into its exit status.
 enum class TLinkOutcome { NotRun, Cancelled, DialogFailed, JobFailed, NothingToImport, Completed };
 
+// The main window's class, as the desktop sees it.
+inline constexpr const char* WindowClassName = "FerroxClass";
+inline constexpr COLORREF BackgroundColor = RGB(200, 200, 200);
+inline constexpr int ProgramIconId = 100;
+
 class TLinkWindow : public TWindow {
 public:
     TLinkWindow(TWindowsObject* parent, std::string_view title);
+    // Deletes the background brush, then the window goes.
     ~TLinkWindow() override;
+
+    void DescribeWindowClass(WNDCLASS& description) override;
+    std::string GetClassName() override;
 
     virtual void RunLink();
     virtual void ShowJobError(const JobError& error);
 
-    std::string FileName; // the chosen chart file's full path; empty until chosen
+    std::string FileName;             // the chosen chart file's full path; empty until chosen
+    HBRUSH BackgroundBrush = nullptr; // made when the class is described
     OPENFILENAME OpenFileSpec;
     std::unique_ptr<TChartExport> ChartJob;
     std::unique_ptr<TTransferImport> ImportJob;

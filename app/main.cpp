@@ -1,6 +1,8 @@
-// The program entry: the terminal program with --console (or --help, --version).
+// The program entry: the terminal program with --console (or --help, --version), the desktop
+// program otherwise.
 
 #include "app/console_front_end.h"
+#include "app/desktop_main.h"
 
 #include <cstdio>
 #include <string>
@@ -16,7 +18,5 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    std::fprintf(stderr, "ferrox: this build has no desktop window; run 'ferrox --console "
-                         "CHART.IIF' in a terminal.\n");
-    return ExitUsage;
+    return RunDesktop(argc, argv);
 }

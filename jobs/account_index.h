@@ -8,9 +8,10 @@
 #include "jobs/account_key.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class TAccountIndex {
@@ -24,12 +25,39 @@ public:
     // The entry whose number part is exactly this text; nullptr when the chart lacks it.
     const TAccountKey* Find(std::string_view number);
     const TAccountKey* Find(const TAccountKey& searchKey) { return Find(searchKey.NumberPart()); }
+    // The name of the entry that Find answers, from a copy kept beside the look-up table: the
+    // transfer import asks once per record, and one memory access then gives number and name.
+    std::optional<std::string_view> FindName(std::string_view number);
+    // Hints for a look-up coming soon, so that the memory it needs is fetched while other work
+    // goes on: first the table's place for the number, then (once that is near) its entry.
+    // Neither changes anything; both cost a hash.
+    void PrefetchPlace(std::string_view number);
+    void PrefetchEntry(std::string_view number);
 
 private:
+    // One place of the look-up table: the number's hash beside the key's position, so that a
+    // probe compares the text only when the hashes agree. Position 0 marks a free place.
+    struct TSlot {
+        std::uint32_t Hash = 0;
+        std::uint32_t Position = 0; // index into Keys plus one
+        std::size_t Entry = 0;      // where Names holds the number and the name
+    };
+    // What Names holds at an entry, followed by the number's bytes and the name's.
+    struct TEntryHead {
+        std::size_t NumberLength;
+        std::size_t NameLength;
+    };
+
     void Prepare();
+    void Sort();
+    void BuildTable();
+    const TSlot* Probe(std::string_view number) const;
+    std::size_t AddEntry(const TAccountKey& key);
+    TEntryHead HeadAt(std::size_t entry) const;
 
     std::vector<TAccountKey> Keys;
-    std::unordered_map<std::string_view, std::size_t> ByNumber; // into Keys, once prepared
+    std::vector<TSlot> Table; // open addressing, a power of two at most half full, once prepared
+    std::vector<char> Names;  // one entry per distinct number, in walk order
     bool Prepared = true;
 };
 

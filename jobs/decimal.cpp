@@ -24,6 +24,27 @@ std::size_t SkipSpace(std::string_view text) {
     return at;
 }
 
+// The amounts of a transfer file are plain decimals ("125.00"): digits with at most one point
+// and nothing behind them. Such a text is zero exactly when all its digits are, without a
+// floating-point reading. Answers false when the text has another form.
+bool IsPlainDecimal(std::string_view text, bool& nonZero) {
+    if (text.empty() || !IsDigit(text.front())) {
+        return false;
+    }
+    bool point = false;
+    nonZero = false;
+    for (const char c : text) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (IsDigit(c)) {
+            nonZero = nonZero || c != '0';
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 long long ReadDecimalInteger(std::string_view text) {
@@ -57,6 +78,9 @@ bool IsNonZeroAmount(std::string_view text) {
     std::size_t at = SkipSpace(text);
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
         ++at;
+    }
+    if (bool nonZero = false; IsPlainDecimal(text.substr(at), nonZero)) {
+        return nonZero;
     }
     // from_chars takes no sign of its own but a minus; the sign does not change zero-ness.
     const char* first = text.data() + at;

@@ -1,26 +1,77 @@
 #include "jobs/glxfer_iif.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
-void AppendValue(std::string& out, std::string_view value) {
-    for (const char c : value) {
-        out.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
+constexpr std::uint64_t EveryByte = 0x0101010101010101ULL;
+
+// Whether a byte of the word lies below 14: every tab, CR and LF does, and almost no other
+// character of a value, so a word without one is copied as it stands.
+bool MayHoldBreak(std::uint64_t word) {
+    return ((word - EveryByte * 14) & ~word & (EveryByte * 0x80)) != 0;
+}
+
+void Mend(char* text, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] == '\t' || text[i] == '\r' || text[i] == '\n') {
+            text[i] = ' ';
+        }
     }
 }
 
-void AppendId(std::string& out, long long id) {
-    char digits[24];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, id);
-    (void)error; // the buffer holds every long long
-    out.append(digits, end);
+std::uint64_t Load8(const char* from) {
+    std::uint64_t word;
+    std::memcpy(&word, from, sizeof word);
+    return word;
+}
+
+void Store8(char* to, std::uint64_t word) {
+    std::memcpy(to, &word, sizeof word);
+}
+
+// Copied in words of eight bytes, the last one overlapping the one before so that nothing
+// outside the value is read or written; a value holding a tab, CR or LF is mended after.
+// Values shorter than a word go byte by byte.
+char* PutValue(char* to, std::string_view value) {
+    const std::size_t length = value.size();
+    const char* from = value.data();
+    if (length < sizeof(std::uint64_t)) {
+        for (std::size_t i = 0; i < length; ++i) {
+            const char c = from[i];
+            to[i] = c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
+        }
+        return to + length;
+    }
+    bool mayHoldBreak = false;
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= length; at += sizeof(std::uint64_t)) {
+        const std::uint64_t word = Load8(from + at);
+        mayHoldBreak = mayHoldBreak || MayHoldBreak(word);
+        Store8(to + at, word);
+    }
+    if (at < length) {
+        const std::uint64_t word = Load8(from + length - sizeof word);
+        mayHoldBreak = mayHoldBreak || MayHoldBreak(word);
+        Store8(to + length - sizeof word, word);
+    }
+    if (mayHoldBreak) {
+        Mend(to, length);
+    }
+    return to + length;
+}
+
+char* PutId(char* to, long long id) {
+    // The caller left room for every long long.
+    return std::to_chars(to, to + 20, id).ptr;
 }
 
 // A credit is money going the other way, so its sign is turned: a credit that is already
 // negative loses its minus rather than getting a second one, and an explicit plus gives way to
 // the minus, since "--50.00" or "-+50.00" would not read as the amount it stands for.
-void AppendAmount(std::string& out, std::string_view amount, bool isCredit) {
+char* PutAmount(char* to, std::string_view amount, bool isCredit) {
     if (isCredit) {
         if (!amount.empty() && amount.front() == '-') {
             amount.remove_prefix(1);
@@ -28,31 +79,38 @@ void AppendAmount(std::string& out, std::string_view amount, bool isCredit) {
             if (!amount.empty() && amount.front() == '+') {
                 amount.remove_prefix(1);
             }
-            out.push_back('-');
+            *to++ = '-';
         }
     }
-    AppendValue(out, amount);
+    return PutValue(to, amount);
+}
+
+char* PutTab(char* to) {
+    *to = '\t';
+    return to + 1;
 }
 
 } // namespace
 
+// The line is written straight into room made at the end of the string, so that appending it
+// costs one size check instead of one per character.
 void AppendIifLine(std::string& out, const TIifLine& line) {
-    AppendValue(out, line.RowType);
-    out.push_back('\t');
-    AppendId(out, line.Id);
-    out.push_back('\t');
-    AppendValue(out, line.TransactionType);
-    out.push_back('\t');
-    AppendValue(out, line.Date);
-    out.push_back('\t');
-    AppendValue(out, line.Account);
-    out.push_back('\t');
-    AppendValue(out, line.Name);
-    out.push_back('\t');
-    AppendAmount(out, line.Amount, line.IsCredit);
-    out.push_back('\t');
-    AppendValue(out, line.DocumentNumber);
-    out.push_back('\t');
-    AppendValue(out, line.Memo);
-    out.append("\r\n");
+    constexpr std::size_t FixedRoom = 20 /* id */ + 1 /* minus */ + 8 /* tabs */ + 2 /* CR LF */;
+    const std::size_t start = out.size();
+    out.resize(start + FixedRoom + line.RowType.size() + line.TransactionType.size() +
+               line.Date.size() + line.Account.size() + line.Name.size() + line.Amount.size() +
+               line.DocumentNumber.size() + line.Memo.size());
+    char* to = out.data() + start;
+    to = PutTab(PutValue(to, line.RowType));
+    to = PutTab(PutId(to, line.Id));
+    to = PutTab(PutValue(to, line.TransactionType));
+    to = PutTab(PutValue(to, line.Date));
+    to = PutTab(PutValue(to, line.Account));
+    to = PutTab(PutValue(to, line.Name));
+    to = PutTab(PutAmount(to, line.Amount, line.IsCredit));
+    to = PutTab(PutValue(to, line.DocumentNumber));
+    to = PutValue(to, line.Memo);
+    *to++ = '\r';
+    *to++ = '\n';
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }

@@ -1,5 +1,9 @@
 #include "jobs/glxfer_record.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 struct TField {
@@ -60,13 +64,40 @@ TGlxferRecord ReadGlxferRecord(std::string_view line) {
     return record;
 }
 
+// Fields are often mostly blanks (amounts right-aligned, short memos left-aligned), so they are
+// looked at eight bytes at a time: in a word XORed with eight blanks, the first byte that is not
+// zero is the first character that is not a blank.
 std::string_view TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
+    constexpr std::uint64_t EightBlanks = 0x2020202020202020ULL;
+    constexpr bool WordsWork = std::endian::native == std::endian::little;
+    const auto nonBlanks = [&text](std::size_t at) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        return word ^ EightBlanks;
+    };
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (WordsWork && last - first >= 8) {
+        if (const std::uint64_t found = nonBlanks(first); found != 0) {
+            first += static_cast<std::size_t>(std::countr_zero(found)) / 8;
+            break;
+        }
+        first += 8;
     }
-    const std::size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
+    while (first < last && text[first] == ' ') {
+        ++first;
+    }
+    while (WordsWork && last - first >= 8) {
+        if (const std::uint64_t found = nonBlanks(last - 8); found != 0) {
+            last -= static_cast<std::size_t>(std::countl_zero(found)) / 8;
+            break;
+        }
+        last -= 8;
+    }
+    while (last > first && text[last - 1] == ' ') {
+        --last;
+    }
+    return text.substr(first, last - first);
 }
 
 std::string_view AccountNumberOf(std::string_view field) {

@@ -24,3 +24,11 @@ inline constexpr const char* InvalidAccountText = "Invalid account number found 
 inline constexpr const char* NotMarkedText =
     "Could not mark %s as imported. %s is complete, but the transfer is still waiting: running "
     "the link again would import the same transactions twice.\n";
+// First %s the transfer file, which the billing program wrote anew or changed while it was
+// converted; second %s the finished IIF file.
+inline constexpr const char* TransferChangedText =
+    "%s was changed while it was being imported, so it was not marked as imported. %s holds "
+    "the transactions as they were before the change.\n";
+
+// %s the directory of the chosen chart.
+inline constexpr const char* AnotherRunText = "Another link run is using %s\n";

@@ -39,12 +39,15 @@ TSourceFile::~TSourceFile() {
 int TSourceFile::Open(const char* path, const char* mode) {
     Close();
     const bool update = std::strchr(mode, '+') != nullptr;
-    const int fd = ::open(path, (update ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
+    // Opened without waiting: a FIFO in the file's place would otherwise wait for a writer
+    // forever before it could be refused.
+    const int fd = ::open(path, (update ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         return -1;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         errno = EISDIR;
         return -1;

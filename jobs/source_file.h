@@ -26,6 +26,12 @@ public:
     // error; Failed() tells the two apart.
     bool ReadLine(std::string_view& line);
     bool Failed() const { return ReadError; }
+    // The bytes already read behind the last line returned, valid until the next call; the
+    // file may hold more. For looking ahead only: reading goes on with ReadLine.
+    std::string_view Buffered() const {
+        return End > Begin ? std::string_view(Buffer.data() + Begin, End - Begin)
+                           : std::string_view();
+    }
     // Starts reading again from the first byte.
     int Rewind();
 

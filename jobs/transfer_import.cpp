@@ -8,6 +8,7 @@
 #include "jobs/message_format.h"
 #include "progress/meter_dialog.h"
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -55,6 +56,56 @@ std::string_view DocumentNumberOf(const TGlxferRecord& record) {
     }
 }
 
+// Zeroes the count and syncs it. When that fails, the count as read is put back, so that the
+// file reads as still waiting, as the failure's message says.
+bool WriteConsumedCount(TSourceFile& transfer, std::string_view headerAsRead) {
+    const auto offset = static_cast<off_t>(GlxferCountOffset);
+    if (transfer.WriteAt(offset, ZeroCount) == 0) {
+        return true;
+    }
+    transfer.WriteAt(offset, headerAsRead.substr(GlxferCountOffset, GlxferCountWidth));
+    return false;
+}
+
+// Both files are named: the transfer file that stays waiting and the finished IIF file.
+int FailMarking(TTransferImport& job, const char* format) {
+    job.ReportError(JobError{ErrorCode, ErrorCaption,
+                             FormatText(format, job.SourcePath.c_str(), job.TargetPath.c_str())});
+    return -1;
+}
+
+// A large chart's look-up table does not stay in the cache, and each record's look-up would
+// wait for memory. So the accounts of records already read are fetched early: the entry of the
+// record two ahead, whose table place was fetched two records before, and the table place of
+// the record four ahead. Only hints: a line that is not a record here costs a useless fetch.
+void LookAhead(std::string_view ahead, TAccountIndex& index) {
+    constexpr std::size_t AccountOffset = 8;
+    constexpr std::size_t AccountWidth = 15;
+    constexpr std::size_t EntryDistance = 2;
+    constexpr std::size_t PlaceDistance = 4;
+    if (ahead.size() <= GlxferLineLength) {
+        return;
+    }
+    // Records end in CR LF or in LF alone; the next record shows which.
+    const std::size_t stride =
+        ahead[GlxferLineLength] == '\n' ? GlxferLineLength + 1 : GlxferLineLength + 2;
+    const auto accountOf = [&](std::size_t distance, std::string_view& number) {
+        const std::size_t at = (distance - 1) * stride + AccountOffset;
+        if (ahead.size() < at + AccountWidth) {
+            return false;
+        }
+        number = AccountNumberOf(ahead.substr(at, AccountWidth));
+        return true;
+    };
+    std::string_view number;
+    if (accountOf(EntryDistance, number)) {
+        index.PrefetchEntry(number);
+    }
+    if (accountOf(PlaceDistance, number)) {
+        index.PrefetchPlace(number);
+    }
+}
+
 } // namespace
 
 TTransferImport::TTransferImport(std::string sourcePath, std::string targetPath)
@@ -93,23 +144,31 @@ int TTransferImport::CheckHeader() {
 // The count is zeroed only in the very file that was converted: a transfer file that the
 // billing program wrote anew in the meantime still waits for its own import.
 int TTransferImport::MarkConsumed() {
-    const bool marked = OpenSource("r+b") == 0 && IsRememberedTransfer() &&
-                        SourceFile.WriteAt(static_cast<off_t>(GlxferCountOffset), ZeroCount) == 0;
-    const bool closed = SourceFile.Close() == 0;
-    if (marked && closed) {
-        return 0;
+    if (OpenSource("r+b") != 0) {
+        return FailMarking(*this, NotMarkedText);
     }
-    ReportError(JobError{ErrorCode, ErrorCaption,
-                         FormatText(NotMarkedText, SourcePath.c_str(), TargetPath.c_str())});
-    return -1;
+    if (!IsRememberedTransfer()) {
+        const bool unreadable = SourceFile.Failed();
+        SourceFile.Close();
+        return FailMarking(*this, unreadable ? NotMarkedText : TransferChangedText);
+    }
+    if (!WriteConsumedCount(SourceFile, ReadHeader)) {
+        SourceFile.Close();
+        return FailMarking(*this, NotMarkedText);
+    }
+    // The zeroed count is already on disk, so the transfer is consumed whatever the close says.
+    if (SourceFile.Close() != 0) {
+        return FailWrite(SourcePath);
+    }
+    return 0;
 }
 
 int TTransferImport::ConvertRecord(std::string_view record, std::string& line,
                                    long long recordIndex) {
     const TGlxferRecord fields = ReadGlxferRecord(record);
-    const TAccountKey* account =
-        AccountIndex != nullptr ? AccountIndex->Find(fields.AccountNumber) : nullptr;
-    if (account == nullptr) {
+    const std::optional<std::string_view> accountName =
+        AccountIndex != nullptr ? AccountIndex->FindName(fields.AccountNumber) : std::nullopt;
+    if (!accountName) {
         Fail(InvalidAccountText, SourcePath);
         return 0;
     }
@@ -118,7 +177,7 @@ int TTransferImport::ConvertRecord(std::string_view record, std::string& line,
     iif.Id = recordIndex;
     iif.TransactionType = TransactionTypeOf(fields.TypeLetter);
     iif.Date = fields.Date;
-    iif.Account = account->NamePart();
+    iif.Account = *accountName;
     iif.Name = fields.Name.empty() ? DefaultName : fields.Name;
     iif.DocumentNumber = DocumentNumberOf(fields);
     iif.Memo = fields.Memo;
@@ -174,8 +233,13 @@ int TTransferImport::ConvertRecords(TMeterDialog* meter) {
         if (meter != nullptr) {
             meter->Update(index + 1);
         }
-        if (NextRecord(record, index) != 0 || ConvertRecord(record, line, index) == 0 ||
-            Put(line) != 0) {
+        if (NextRecord(record, index) != 0) {
+            return -1;
+        }
+        if (AccountIndex != nullptr) {
+            LookAhead(SourceFile.Buffered(), *AccountIndex);
+        }
+        if (ConvertRecord(record, line, index) == 0 || Put(line) != 0) {
             return -1;
         }
     }

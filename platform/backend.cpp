@@ -34,6 +34,28 @@ TBackend*& CurrentBackend() {
 
 } // namespace
 
+int TBackend::RunMessageLoop(const std::function<void()>& idle) {
+    int status = 0;
+    while (!TakeQuit(&status)) {
+        idle();
+    }
+    return status;
+}
+
+void TBackend::PostQuit(int status) {
+    QuitWaiting = true;
+    QuitStatus = status;
+}
+
+bool TBackend::TakeQuit(int* status) {
+    if (!QuitWaiting) {
+        return false;
+    }
+    QuitWaiting = false;
+    *status = QuitStatus;
+    return true;
+}
+
 TBackend& Backend() {
     return *CurrentBackend();
 }

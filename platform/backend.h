@@ -6,6 +6,7 @@
 #include "platform/win_types.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,22 @@ public:
     virtual void WindowTextChanged(HWND) {}
     // The window's look changed (a control's state) and wants painting.
     virtual void WindowInvalidated(HWND, bool /*erase*/) {}
+
+    // The message loop: handles what arrives and calls idle whenever nothing is waiting, until
+    // the quit message; returns its status. A backend without messages of its own (the
+    // default) only calls idle, again and again, until idle posts the quit message.
+    virtual int RunMessageLoop(const std::function<void()>& idle);
+    // The quit message: the running loop ends with the status once the current work returns;
+    // with no loop running, the next loop ends at once.
+    virtual void PostQuit(int status);
+
+protected:
+    // Takes a quit message that is waiting: true with its status in *status.
+    bool TakeQuit(int* status);
+
+private:
+    bool QuitWaiting = false;
+    int QuitStatus = 0;
 };
 
 // The backend in use. The window system starts with a backend that has no user at all: it

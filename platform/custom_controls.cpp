@@ -1,6 +1,7 @@
 #include "platform/custom_controls.h"
 
 #include "platform/control_classes.h"
+#include "platform/tool_controls.h"
 #include "platform/windows_api.h"
 
 #include <algorithm>
@@ -50,6 +51,7 @@ void RegisterCustomControlClasses() {
     RegisterControlClass(BorDialogClassName, MakeDialogProc);
     RegisterControlClass(BorShadeClassName, MakeShadeProc);
     RegisterControlClass(MeterControlClassName, MakeMeterProc);
+    RegisterToolControlClasses();
 }
 
 void DewscExport5() {

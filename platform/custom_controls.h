@@ -33,7 +33,8 @@ private:
     std::vector<std::uint8_t> Creation;
 };
 
-// Registers "BorDlg", "BorShade" and "dewMeterControl" (again, replacing a test's stand-in).
+// Registers "BorDlg", "BorShade", "dewMeterControl", "dewToolbox" and "dewToolbar" (again,
+// replacing a test's stand-in).
 void RegisterCustomControlClasses();
 
 // Export 5 of the meter-control library: the gauge wrapper calls it on every class-name query.

@@ -8,6 +8,31 @@
 struct TWindowRecord;
 using HWND = TWindowRecord*;
 
+// Graphics objects and resources are small handles of the window system (see windows_api.h).
+struct TBrushObject;
+using HBRUSH = TBrushObject*;
+struct TIconResource;
+using HICON = const TIconResource*;
+struct TCursorResource;
+using HCURSOR = const TCursorResource*;
+struct TModuleInstance;
+using HINSTANCE = TModuleInstance*;
+using COLORREF = std::uint32_t; // 0x00BBGGRR
+
+constexpr COLORREF RGB(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return static_cast<COLORREF>(red) | (static_cast<COLORREF>(green) << 8) |
+           (static_cast<COLORREF>(blue) << 16);
+}
+constexpr std::uint8_t GetRValue(COLORREF color) {
+    return static_cast<std::uint8_t>(color);
+}
+constexpr std::uint8_t GetGValue(COLORREF color) {
+    return static_cast<std::uint8_t>(color >> 8);
+}
+constexpr std::uint8_t GetBValue(COLORREF color) {
+    return static_cast<std::uint8_t>(color >> 16);
+}
+
 using UINT = std::uint16_t;   // a message number
 using WPARAM = std::uint16_t; // the 16-bit message parameter
 using LPARAM = std::int32_t;  // the 32-bit message parameter
@@ -71,3 +96,21 @@ inline constexpr std::uint32_t OFN_PATHMUSTEXIST = 0x0800;
 // Extended errors of the open-file request.
 inline constexpr std::uint32_t CDERR_DIALOGFAILURE = 0xFFFF;
 inline constexpr std::uint32_t FNERR_INVALIDFILENAME = 0x3002;
+
+// Window class styles and the resources that a class description names.
+inline constexpr unsigned CS_VREDRAW = 0x0001;
+inline constexpr unsigned CS_HREDRAW = 0x0002;
+inline constexpr int IDC_ARROW = 32512;
+inline constexpr int IDI_APPLICATION = 32512;
+
+// The description of a window class as RegisterClass takes it. The window procedure of a class
+// registered this way is the plain one: such windows handle no messages of their own.
+struct WNDCLASS {
+    unsigned style = 0;
+    HINSTANCE hInstance = nullptr;
+    HICON hIcon = nullptr;
+    HCURSOR hCursor = nullptr;
+    HBRUSH hbrBackground = nullptr;
+    const char* lpszMenuName = nullptr;
+    const char* lpszClassName = nullptr;
+};

@@ -102,6 +102,11 @@ bool TWindow::Create() {
     }
     TWindowCreation creation;
     creation.ClassName = GetClassName();
+    // A control's class belongs to its library; only a window of the program's own is
+    // described and registered here.
+    if (!child && !RegisterOwnClass(creation.ClassName)) {
+        return false;
+    }
     creation.Text = Attr.Title;
     creation.Style = Attr.Style;
     creation.Rect = {Attr.X, Attr.Y, Attr.X + Attr.W, Attr.Y + Attr.H};
@@ -123,6 +128,23 @@ bool TWindow::Create() {
 
 std::string TWindow::GetClassName() {
     return std::string(PlainWindowClassName);
+}
+
+void TWindow::DescribeWindowClass(WNDCLASS& description) {
+    description.style = CS_HREDRAW | CS_VREDRAW;
+    description.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    description.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+    description.lpszMenuName = nullptr;
+}
+
+bool TWindow::RegisterOwnClass(const std::string& className) {
+    if (!ClassNeedsDescription(className)) {
+        return true;
+    }
+    WNDCLASS description;
+    DescribeWindowClass(description);
+    description.lpszClassName = className.c_str();
+    return RegisterClass(description);
 }
 
 // --- TDialog -------------------------------------------------------------------------------

@@ -66,7 +66,14 @@ public:
     TWindow(TWindowsObject* parent, std::string_view title);
     bool Create() override;
     std::string GetClassName() override;
+    // Fills the description of this window's class; asked only when the class is registered,
+    // the first time a window of the class is made. The base gives the redraw-on-resize class
+    // style, the arrow cursor and no menu.
+    virtual void DescribeWindowClass(WNDCLASS& description);
     TWindowAttr Attr;
+
+private:
+    bool RegisterOwnClass(const std::string& className);
 };
 
 class TDialog : public TWindowsObject {

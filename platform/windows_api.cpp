@@ -72,7 +72,7 @@ bool SetWindowText(HWND window, std::string_view text) {
     if (!IsLiveWindow(window)) {
         return false;
     }
-    window->Text = std::string(text);
+    window->Text.assign(text); // keeps its storage: progress texts change once per item
     Backend().WindowTextChanged(window);
     return true;
 }

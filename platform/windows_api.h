@@ -5,6 +5,7 @@
 #include "platform/win_types.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,3 +75,45 @@ struct OPENFILENAME {
 bool GetOpenFileName(OPENFILENAME* request);
 // 0 when the last request was cancelled (or succeeded), else the failure's code.
 std::uint32_t CommDlgExtendedError();
+
+// --- Brushes, icons and cursors -------------------------------------------------------------
+
+HBRUSH CreateSolidBrush(COLORREF color);
+// Deletes a brush made by CreateSolidBrush; false for one that is not live.
+bool DeleteObject(HBRUSH brush);
+// The colour of a live brush; none for a deleted or unknown one.
+std::optional<COLORREF> BrushColor(HBRUSH brush);
+int LiveBrushCount();
+
+// An icon resource: one image, its pixels row by row from the top.
+struct TIconResource {
+    int Id = 0;
+    int Width = 0;
+    int Height = 0;
+    int Colors = 0; // the size of the palette the picture was drawn with
+    std::vector<COLORREF> Pixels;
+};
+// Registers (or replaces) the program's icon resource with this id.
+void RegisterIconResource(TIconResource icon);
+// The program's icon resource with this id; nullptr when there is none (the system's own icons,
+// IDI_APPLICATION among them, have no picture here).
+HICON LoadIcon(HINSTANCE instance, int id);
+HCURSOR LoadCursor(HINSTANCE instance, int id);
+
+// --- Window classes ------------------------------------------------------------------------
+
+// Registers a window class from its description; its windows get the plain window procedure.
+// False without a name.
+bool RegisterClass(const WNDCLASS& description);
+// Forgets a class's description (the program's classes go when the program ends).
+bool UnregisterClass(std::string_view className);
+// The description the class was registered with; false when RegisterClass does not know it.
+bool GetClassInfo(std::string_view className, WNDCLASS* description);
+// Whether a window of the class needs its class described and registered first: a class that
+// neither RegisterClass nor the built-in control classes know.
+bool ClassNeedsDescription(std::string_view className);
+
+// --- The message loop ----------------------------------------------------------------------
+
+// Asks the running message loop to end with this status, once the current message is handled.
+void PostQuitMessage(int status);

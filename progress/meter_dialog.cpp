@@ -11,19 +11,24 @@ namespace {
 
 constexpr std::string_view CompletedSuffix = " completed!";
 
-std::string Decimal(long long value) {
+constexpr std::string_view PercentSuffix = "% complete";
+
+// "%d": appended to the text, without a temporary string.
+void AppendDecimal(std::string& text, long long value) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    return std::string(digits, end);
+    text.append(digits, end);
 }
 
 // "%5d": right-aligned in five places, wider numbers take the room they need.
-std::string RightAligned5(long long value) {
-    std::string text = Decimal(value);
-    if (text.size() < 5) {
-        text.insert(0, 5 - text.size(), ' ');
+void AppendRightAligned5(std::string& text, long long value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const auto length = static_cast<std::size_t>(end - digits);
+    if (length < 5) {
+        text.append(5 - length, ' ');
     }
-    return text;
+    text.append(digits, end);
 }
 
 // The gauge fills up and starts again every hundred items; a negative position counts by its
@@ -86,6 +91,7 @@ void TMeterDialog::Start(std::string_view title, std::string_view status,
     ItemLabel = std::string(itemLabel);
     Mode = mode;
     Total = total;
+    PercentWindow = nullptr; // the new texts are shown whatever was shown before
     if (display) {
         Display();
     }
@@ -104,18 +110,38 @@ void TMeterDialog::Update(long long position) {
         return;
     }
     if (Mode == CountMode) {
-        SetWindowText(GetDlgItem(HWindow, CounterControlId), ItemLabel + RightAligned5(position));
-        Gauge->SetPosition(CountGauge(position));
+        ShowCount(position);
     } else if (Mode == PercentMode) {
-        const long long percent = Percent(position, Total);
-        Gauge->SetPosition(PercentGauge(percent));
-        SetWindowText(GetDlgItem(HWindow, CounterControlId),
-                      ItemLabel + Decimal(percent) + "% complete");
-        // A second update at 100 percent must not say it twice.
-        if (percent == 100 && !EndsWith(StatusLine, CompletedSuffix)) {
-            StatusLine += CompletedSuffix;
-            SetWindowText(GetDlgItem(HWindow, StatusControlId), StatusLine);
-        }
+        ShowPercent(position);
+    }
+}
+
+void TMeterDialog::ShowCount(long long position) {
+    CounterText.assign(ItemLabel);
+    AppendRightAligned5(CounterText, position);
+    SetWindowText(GetDlgItem(HWindow, CounterControlId), CounterText);
+    Gauge->SetPosition(CountGauge(position));
+}
+
+// The gauge, the counter and the status line depend on the percentage alone; the same
+// percentage again changes nothing that is seen.
+void TMeterDialog::ShowPercent(long long position) {
+    const long long percent = Percent(position, Total);
+    if (PercentWindow == HWindow && PercentTotal == Total && ShownPercent == percent) {
+        return;
+    }
+    PercentWindow = HWindow;
+    PercentTotal = Total;
+    ShownPercent = percent;
+    Gauge->SetPosition(PercentGauge(percent));
+    CounterText.assign(ItemLabel);
+    AppendDecimal(CounterText, percent);
+    CounterText.append(PercentSuffix);
+    SetWindowText(GetDlgItem(HWindow, CounterControlId), CounterText);
+    // A second update at 100 percent must not say it twice.
+    if (percent == 100 && !EndsWith(StatusLine, CompletedSuffix)) {
+        StatusLine += CompletedSuffix;
+        SetWindowText(GetDlgItem(HWindow, StatusControlId), StatusLine);
     }
 }
 

@@ -38,4 +38,15 @@ public:
     TStatic* CounterCtl = nullptr; // owned as children of the dialog
     TStatic* StatusCtl = nullptr;
     TMeterGauge* Gauge = nullptr;
+
+private:
+    void ShowCount(long long position);
+    void ShowPercent(long long position);
+
+    // What the percentage mode last showed, so that an update that would show the same again
+    // does nothing: a job updates once per item, and the percentage changes a hundred times.
+    HWND PercentWindow = nullptr;
+    long long PercentTotal = 0;
+    long long ShownPercent = 0;
+    std::string CounterText; // reused, so that counting allocates nothing per item
 };

@@ -2,7 +2,13 @@
 
 #include "platform/resource_registry.h"
 #include "resources/meter_template.h"
+#include "resources/program_icon.h"
+
+namespace {
+constexpr int ProgramIconResourceId = 100;
+} // namespace
 
 void RegisterProgramResources() {
     RegisterDialogTemplate(MeterResourceName, MeterTemplate());
+    RegisterIconResource(ProgramIcon(ProgramIconResourceId));
 }

@@ -21,6 +21,12 @@ TEST(GlxferRecord, TrimsOnlyBlanksAtBothEnds) {
         {"Smith", "Smith"},
         {"  Smith & Co  ", "Smith & Co"},
         {"\tSmith\t", "\tSmith\t"}, // only blanks are trimmed
+        // Fields as wide as the record's, where blanks are passed over a word at a time.
+        {"                              ", ""},
+        {"      125.00", "125.00"},
+        {"Consulting, December          ", "Consulting, December"},
+        {"         a b          c         ", "a b          c"},
+        {"12345678", "12345678"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TrimBlanks(c.Input), c.Expected) << "[" << c.Input << "]";

@@ -432,6 +432,7 @@ struct TMarkCase {
     const char* Name;
     std::function<bool(const TTempDir&)> BeforeReopen; // false: the reopening fails
     std::string DatAfter;
+    bool Changed; // the billing program changed the file meanwhile
 };
 
 TEST_F(TransferImportTest, FailedMarkingIsReportedAndKeepsTheOutput) {
@@ -439,20 +440,20 @@ TEST_F(TransferImportTest, FailedMarkingIsReportedAndKeepsTheOutput) {
     const std::string newer = TransferFile("000003", {Kind('1'), Kind('2'), Kind('2')});
     const std::string rewritten = TransferFile("000004", {Kind('1'), Kind('2')});
     const TMarkCase cases[] = {
-        {"reopening fails", [](const TTempDir&) { return false; }, dat},
+        {"reopening fails", [](const TTempDir&) { return false; }, dat, false},
         {"a new transfer file took its place",
          [&](const TTempDir& dir) {
              dir.Write("GLXFER.NEW", newer);
              return std::rename(dir.File("GLXFER.NEW").c_str(), dir.File("GLXFER.DAT").c_str()) ==
                     0;
          },
-         newer},
+         newer, true},
         {"rewritten in place with the same size",
          [&](const TTempDir& dir) {
              dir.Write("GLXFER.DAT", rewritten);
              return true;
          },
-         rewritten},
+         rewritten, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -464,9 +465,15 @@ TEST_F(TransferImportTest, FailedMarkingIsReportedAndKeepsTheOutput) {
         EXPECT_EQ(job.LastError().code, 0);
         EXPECT_EQ(job.LastError().caption, "Error");
         EXPECT_EQ(job.LastError().text,
-                  "Could not mark " + Source() + " as imported. " + Target() +
-                      " is complete, but the transfer is still waiting: running the link again "
-                      "would import the same transactions twice.\n");
+                  c.Changed ? Source() +
+                                  " was changed while it was being imported, so it was not "
+                                  "marked as imported. " +
+                                  Target() +
+                                  " holds the transactions as they were before the "
+                                  "change.\n"
+                            : "Could not mark " + Source() + " as imported. " + Target() +
+                                  " is complete, but the transfer is still waiting: running the "
+                                  "link again would import the same transactions twice.\n");
         EXPECT_EQ(Dir.Read("GLXFER.IIF"), Iif(DefaultLine("TRNS", 0) + DefaultLine("SPL", 1)));
         EXPECT_EQ(Dir.Read("GLXFER.DAT"), c.DatAfter);
         EXPECT_EQ(Dir.Listing(), "GLXFER.DAT GLXFER.IIF");

@@ -37,7 +37,8 @@ TEST(WindowSystem, ClassesAreFoundWhateverTheirCase) {
     EXPECT_TRUE(IsControlClassRegistered("static"));
     EXPECT_TRUE(IsControlClassRegistered("BORDLG"));
     EXPECT_TRUE(IsControlClassRegistered("DewMeterControl"));
-    EXPECT_FALSE(IsControlClassRegistered("dewToolbox"));
+    EXPECT_TRUE(IsControlClassRegistered("DEWTOOLBOX"));
+    EXPECT_FALSE(IsControlClassRegistered("dewToolboxes"));
     EXPECT_FALSE(RegisterControlClass(
         "", [](std::span<const std::uint8_t>) { return std::make_unique<TWindowProc>(); }));
     EXPECT_EQ(Make("NoSuchClass"), nullptr);

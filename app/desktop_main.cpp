@@ -1,0 +1,24 @@
+#include "app/desktop_main.h"
+
+#include "app/console_front_end.h"
+#include "app/link_app.h"
+#include "resources/program_resources.h"
+
+#include <cstdio>
+
+int RunDesktop(int& argc, char** argv, TDesktopOptions options) {
+    std::string why;
+    if (!DesktopDisplayAvailable(&why)) {
+        std::fprintf(stderr,
+                     "ferrox: cannot open the desktop: %s; run 'ferrox --console CHART.IIF' in "
+                     "a terminal instead.\n",
+                     why.c_str());
+        return ExitUsage;
+    }
+    std::unique_ptr<TBackend> desktop = MakeDesktopBackend(argc, argv, options);
+    RegisterProgramResources();
+    TBackend* previous = SetBackend(desktop.get());
+    const int status = WinMain(nullptr, nullptr, "", SW_SHOWNORMAL);
+    SetBackend(previous);
+    return status;
+}

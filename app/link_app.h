@@ -1,0 +1,22 @@
+#pragma once
+// The desktop program's shell: the application that makes the main window and, the first time
+// its message loop is idle, runs the link once and quits.
+
+#include "platform/application.h"
+
+#include <string_view>
+
+// Guards the single run of the link: cleared before the run, so idle moments during or after it
+// never start another.
+extern bool LinkPending;
+
+class TLinkApp : public TApplication {
+public:
+    using TApplication::TApplication;
+    void CreateMainWindow() override;
+    void OnIdle() override;
+};
+
+// The program entry's steps: builds the application with the program's title, runs it and
+// gives back its status. The window system's backend must be installed.
+int WinMain(HINSTANCE instance, HINSTANCE prevInstance, std::string_view cmdLine, int cmdShow);

@@ -1,0 +1,313 @@
+// Writes a chart of accounts (CHART.IIF) and a waiting transfer file (GLXFER.DAT) that uses only
+// accounts of that chart, the same bytes for the same seed on every machine: the random numbers
+// come from our own generator, never from a library distribution whose output may differ.
+//
+//   ferrox_bench_gen SEED ACCOUNTS RECORDS DIRECTORY
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// splitmix64: small, fast and the same everywhere.
+class TRandom {
+public:
+    explicit TRandom(std::uint64_t seed) : State(seed) {}
+    std::uint64_t Next() {
+        std::uint64_t z = (State += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    std::size_t Below(std::size_t bound) { return static_cast<std::size_t>(Next() % bound); }
+    bool OneIn(std::size_t n) { return Below(n) == 0; }
+
+private:
+    std::uint64_t State;
+};
+
+constexpr std::array<std::string_view, 16> Words = {
+    "Sales",  "Consulting", "Income",  "Expense",  "Office", "Travel", "Supplies", "Rent",
+    "Retail", "Services",   "Payroll", "Accounts", "North",  "South",  "Project",  "Reserve"};
+
+constexpr std::array<std::string_view, 6> ClientNames = {
+    "Smith & Co", "Lee Partners", "Acme Widgets", "Olsen", "Baker Brothers", "Nguyen Legal"};
+
+std::string Digits(TRandom& random, std::size_t width) {
+    std::string number(1, static_cast<char>('1' + random.Below(9)));
+    while (number.size() < width) {
+        number.push_back(static_cast<char>('0' + random.Below(10)));
+    }
+    return number;
+}
+
+// Names of 1 to 40 characters, made of words, some with a trailing number.
+std::string AccountName(TRandom& random, std::size_t index) {
+    std::string name;
+    const std::size_t words = 1 + random.Below(5);
+    for (std::size_t w = 0; w < words; ++w) {
+        if (!name.empty()) {
+            name.push_back(' ');
+        }
+        name += Words[random.Below(Words.size())];
+    }
+    if (random.OneIn(3)) {
+        name += " " + std::to_string(index);
+    }
+    return name.substr(0, 40);
+}
+
+struct TAccount {
+    std::string Number;
+    std::string Name;
+    bool Referable; // a transfer record can name it (the import skips leading zeros, 15 at most)
+};
+
+std::string NumberFor(TRandom& random, std::size_t index) {
+    if (index == 0) {
+        return ""; // an account without a number: all-zero account fields find it
+    }
+    switch (random.Below(40)) {
+    case 0:
+        return "0" + Digits(random, 1 + random.Below(6)); // leading zero: never looked up
+    case 1:
+        return Digits(random, 15); // fills the transfer's account field to its last character
+    case 2:
+        return Digits(random, 26 + random.Below(5)); // cut to 25 by the reader
+    case 3:
+        return Digits(random, 4) + "-" + static_cast<char>('A' + random.Below(26));
+    default:
+        return Digits(random, 3 + random.Below(10));
+    }
+}
+
+std::vector<TAccount> MakeChart(TRandom& random, std::size_t count) {
+    std::vector<TAccount> accounts;
+    accounts.reserve(count);
+    std::unordered_set<std::string> taken;
+    while (accounts.size() < count) {
+        const std::size_t index = accounts.size();
+        std::string number;
+        if (index > 10 && random.OneIn(500)) {
+            number = accounts[random.Below(index)].Number; // a duplicate: the first one counts
+        } else {
+            number = NumberFor(random, index);
+            if (!taken.insert(number).second) {
+                continue;
+            }
+        }
+        const bool referable = number.size() <= 15 && (number.empty() || number.front() != '0') &&
+                               number.find(' ') == std::string::npos;
+        accounts.push_back({number, AccountName(random, index), referable});
+    }
+    return accounts;
+}
+
+class TOutput {
+public:
+    explicit TOutput(const std::string& path) : File(std::fopen(path.c_str(), "wb")) {}
+    ~TOutput() {
+        if (File != nullptr) {
+            std::fclose(File);
+        }
+    }
+    TOutput(const TOutput&) = delete;
+    TOutput& operator=(const TOutput&) = delete;
+
+    bool IsOpen() const { return File != nullptr; }
+    void Put(std::string_view bytes) {
+        Pending.append(bytes);
+        if (Pending.size() >= (1u << 20)) {
+            Drain();
+        }
+    }
+    bool Finish() {
+        Drain();
+        const bool good = File != nullptr && Good && std::fclose(File) == 0;
+        File = nullptr;
+        return good;
+    }
+
+private:
+    void Drain() {
+        if (File != nullptr &&
+            std::fwrite(Pending.data(), 1, Pending.size(), File) != Pending.size()) {
+            Good = false;
+        }
+        Pending.clear();
+    }
+
+    std::FILE* File;
+    std::string Pending;
+    bool Good = true;
+};
+
+std::string LongDescription(TRandom& random) {
+    std::string text;
+    const std::size_t length = 300 + random.Below(3000);
+    while (text.size() < length) {
+        text += Words[random.Below(Words.size())];
+        text.push_back(' ');
+    }
+    return text;
+}
+
+// Today's export layout: the number far behind the name, other columns in between.
+void WriteChart(TOutput& out, TRandom& random, const std::vector<TAccount>& accounts) {
+    out.Put("!HDR\tPROD\tVER\tREL\tIIFVER\tDATE\tTIME\r\n");
+    out.Put("HDR\tQuickBooks Pro\tVersion 1\tRelease R1\t1\t2026-12-15\t1765800000\r\n");
+    out.Put("!ACCNT\tNAME\tREFNUM\tTIMESTAMP\tACCNTTYPE\tOBAMOUNT\tDESC\tACCNUM\tSCD\r\n");
+    std::size_t refnum = 1;
+    for (const TAccount& account : accounts) {
+        if (random.OneIn(2000)) {
+            out.Put("\r\n"); // an empty line gives no account
+        }
+        const std::string desc = random.OneIn(5000) ? LongDescription(random) : "";
+        const char* type = random.OneIn(2) ? "INC" : "EXP";
+        out.Put("ACCNT\t" + account.Name + "\t" + std::to_string(refnum++) + "\t1765800000\t" +
+                type + "\t0.00\t" + desc + "\t" + account.Number + "\t0\r\n");
+    }
+    out.Put("!CLASS\tNAME\tREFNUM\r\nCLASS\tMain\t1\r\n");
+}
+
+std::string Left(std::string_view text, std::size_t width) {
+    std::string field(text.substr(0, width));
+    field.resize(width, ' ');
+    return field;
+}
+
+std::string Right(std::string_view text, std::size_t width) {
+    text = text.substr(0, width);
+    return std::string(width - text.size(), ' ') + std::string(text);
+}
+
+std::string Amount(TRandom& random) {
+    const std::uint64_t cents = 1 + random.Below(9999999);
+    return std::to_string(cents / 100) + "." + (cents % 100 < 10 ? "0" : "") +
+           std::to_string(cents % 100);
+}
+
+std::string AccountField(TRandom& random, const TAccount& account) {
+    if (account.Number.empty()) {
+        return random.OneIn(2) ? std::string(15, '0') : std::string(15, ' ');
+    }
+    const std::size_t room = 15 - account.Number.size();
+    return Left(std::string(random.Below(room + 1), '0') + account.Number, 15);
+}
+
+void PutAmounts(TRandom& random, std::string& record) {
+    switch (random.Below(10)) {
+    case 0: // zero debit, so the credit is used
+        record += Right("0.00", 12) + Right(Amount(random), 12);
+        break;
+    case 1: // a credit that is already negative
+        record += std::string(12, ' ') + Right("-" + Amount(random), 12);
+        break;
+    case 2: // no amount at all: no line
+        record += std::string(24, ' ');
+        break;
+    case 3: // a negative debit stays as it is
+        record += Right("-" + Amount(random), 12) + std::string(12, ' ');
+        break;
+    case 4:
+    case 5:
+    case 6:
+        record += Right(Amount(random), 12) + std::string(12, ' ');
+        break;
+    default:
+        record += std::string(12, ' ') + Right(Amount(random), 12);
+        break;
+    }
+}
+
+std::string Memo(TRandom& random) {
+    switch (random.Below(8)) {
+    case 0:
+        return "";
+    case 1:
+        return std::string("Consulting, December 2026 full").substr(0, 30); // fills the field
+    case 2:
+        return "Time\tand material"; // a tab must not shift a column
+    default:
+        return "  " + std::string(Words[random.Below(Words.size())]) + " " +
+               std::string(Words[random.Below(Words.size())]);
+    }
+}
+
+std::string Record(TRandom& random, const TAccount& account, std::size_t index) {
+    static constexpr std::string_view Types = "CIPXi";
+    static constexpr std::string_view Kinds = "1222212223";
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d/%02d/26", static_cast<int>(1 + random.Below(12)),
+                  static_cast<int>(1 + random.Below(28)));
+    std::string record = Left(date, 8) + AccountField(random, account) + Left(Memo(random), 30);
+    PutAmounts(random, record);
+    record.push_back(Types[random.Below(Types.size())]);
+    record += Left(random.OneIn(6) ? "" : std::to_string(1000 + index % 900000), 10);
+    record += Left(random.OneIn(6) ? "" : std::to_string(500 + index % 700000), 10);
+    record += Left(random.OneIn(5) ? "" : ClientNames[random.Below(ClientNames.size())], 15);
+    record += "   ";
+    record.push_back(index == 0 ? '1' : Kinds[random.Below(Kinds.size())]);
+    record += std::string(9, ' ');
+    return record;
+}
+
+void WriteTransfer(TOutput& out, TRandom& random, const std::vector<TAccount>& accounts,
+                   std::size_t records) {
+    std::vector<std::size_t> referable;
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        if (accounts[i].Referable) {
+            referable.push_back(i);
+        }
+    }
+    char count[8];
+    std::snprintf(count, sizeof count, "%6zu", records);
+    out.Put(
+        Left(std::string("GLXFER.DAT  12/15/26") + count + "K-W time and billing transfer", 126) +
+        "\r\n");
+    for (std::size_t index = 0; index < records; ++index) {
+        const TAccount& account = accounts[referable[random.Below(referable.size())]];
+        out.Put(Record(random, account, index) + "\r\n");
+    }
+}
+
+bool ReadCount(const char* text, std::size_t& value) {
+    const std::string_view view(text);
+    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+    return error == std::errc() && end == view.data() + view.size();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::size_t seed = 0;
+    std::size_t accounts = 0;
+    std::size_t records = 0;
+    if (argc != 5 || !ReadCount(argv[1], seed) || !ReadCount(argv[2], accounts) ||
+        !ReadCount(argv[3], records) || accounts < 2 || records < 1 || records > 999999) {
+        std::fprintf(stderr, "usage: ferrox_bench_gen SEED ACCOUNTS(>=2) RECORDS(1..999999) DIR\n");
+        return 2;
+    }
+    TRandom random(seed);
+    const std::vector<TAccount> chart = MakeChart(random, accounts);
+    const std::string dir = std::string(argv[4]) + "/";
+    TOutput chartOut(dir + "CHART.IIF");
+    TOutput transferOut(dir + "GLXFER.DAT");
+    if (!chartOut.IsOpen() || !transferOut.IsOpen()) {
+        std::perror(argv[4]);
+        return 1;
+    }
+    WriteChart(chartOut, random, chart);
+    WriteTransfer(transferOut, random, chart, records);
+    if (!chartOut.Finish() || !transferOut.Finish()) {
+        std::perror(argv[4]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,70 @@
+// The chart export on any bytes given as the chart file: the account index it fills must walk in
+// account order, find every number it holds, and GLCOAT.DAT must be whole or absent.
+
+#include "fuzz/fuzz_target.h"
+#include "fuzz/fuzz_workspace.h"
+#include "jobs/account_index.h"
+#include "jobs/chart_export.h"
+#include "jobs/glcoat_format.h"
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+void WalkAndLookUp(TAccountIndex& index) {
+    const TAccountKey* previous = nullptr;
+    for (const TAccountKey& key : index.Ordered()) {
+        if (previous != nullptr && key.IsLessThan(*previous)) {
+            FuzzFailure("the walk is out of account order");
+        }
+        const TAccountKey* found = index.Find(key.NumberPart());
+        if (found == nullptr || found->NumberPart() != key.NumberPart()) {
+            FuzzFailure("a number the index holds is not found");
+        }
+        if (found->Value() != key.Value()) {
+            FuzzFailure("a look-up answers an entry of another order");
+        }
+        previous = &key;
+    }
+}
+
+void CheckTarget(const TFuzzWorkspace& workspace, int status, long long accounts) {
+    std::string chart;
+    const bool written = workspace.Read("GLCOAT.DAT", chart);
+    if (status != 0) {
+        if (written) {
+            FuzzFailure("a failed export left GLCOAT.DAT behind");
+        }
+        return;
+    }
+    const auto expected = static_cast<std::size_t>(accounts + 1) * GlcoatLineLength;
+    if (!written || chart.size() != expected) {
+        FuzzFailure("GLCOAT.DAT does not hold one line per account");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const TFuzzWorkspace& workspace = TFuzzWorkspace::Get();
+    workspace.Clear();
+    workspace.Put("CHART.IIF", std::string_view(reinterpret_cast<const char*>(data), size));
+    int status = -1;
+    long long accounts = 0;
+    {
+        TChartExport job(workspace.File("CHART.IIF"), workspace.File("GLCOAT.DAT"));
+        status = job.Run(nullptr);
+        accounts = job.ItemCount;
+        if (status != 0 && job.LastError().text.empty()) {
+            FuzzFailure("the export failed without a message");
+        }
+    }
+    WalkAndLookUp(*AccountIndex);
+    CheckTarget(workspace, status, accounts);
+    if (workspace.Listing() != (status == 0 ? "CHART.IIF GLCOAT.DAT" : "CHART.IIF")) {
+        FuzzFailure("the export left a file of its own behind");
+    }
+    AccountIndex.reset();
+    return 0;
+}

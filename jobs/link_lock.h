@@ -1,0 +1,33 @@
+#pragma once
+// One link run at a time in a directory: an advisory lock on a lock file of ours there. The
+// kernel drops the lock when the holding process ends, however it ends, so a killed run never
+// blocks the next one. A run that ends normally removes the lock file again.
+
+#include <string>
+
+enum class TLockResult {
+    Held,       // this run has the directory
+    Busy,       // another run holds it
+    Unavailable // no lock file can be made there (a directory that cannot be written)
+};
+
+class TLinkLock {
+public:
+    // Hidden, and never a name that the billing or accounting program reads.
+    static constexpr const char* FileName = ".ferrox.lock";
+
+    TLinkLock() = default;
+    TLinkLock(const TLinkLock&) = delete;
+    TLinkLock& operator=(const TLinkLock&) = delete;
+    ~TLinkLock(); // releases a held lock
+
+    // Never waits. directory ends with a separator, or is empty for the working directory.
+    TLockResult Acquire(const std::string& directory);
+    // Removes the lock file while still holding it, then lets go.
+    void Release();
+    bool IsHeld() const { return Fd >= 0; }
+
+private:
+    int Fd = -1;
+    std::string Path;
+};

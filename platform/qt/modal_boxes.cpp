@@ -1,0 +1,147 @@
+// The run's boxes and its file request as modal desktop dialogs, owned by the owner's window.
+// The work's last state is painted first, so the dialog behind a box shows how far it got.
+
+#include "platform/qt/qt_desktop.h"
+
+#include "platform/windows_api.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <vector>
+
+namespace {
+
+QString TextOf(std::string_view text) {
+    // Box texts break their lines with CR LF.
+    QString shown = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+QMessageBox::Icon IconOf(unsigned style) {
+    switch (style & MB_ICONMASK) {
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    case MB_ICONSTOP:
+        return QMessageBox::Critical;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+// The filter list's pairs of description and pattern, as the file dialog lists them.
+struct TFilter {
+    QString Description;
+    QString Patterns;
+};
+
+std::vector<TFilter> FiltersOf(const std::string& list) {
+    std::vector<QString> texts;
+    std::size_t start = 0;
+    while (start < list.size() && list[start] != '\0') {
+        const std::size_t end = list.find('\0', start);
+        const std::size_t stop = end == std::string::npos ? list.size() : end;
+        texts.push_back(
+            QString::fromLocal8Bit(list.data() + start, static_cast<qsizetype>(stop - start)));
+        start = stop + 1;
+    }
+    std::vector<TFilter> filters;
+    for (std::size_t i = 0; i + 1 < texts.size(); i += 2) {
+        filters.push_back({texts[i], texts[i + 1]});
+    }
+    return filters;
+}
+
+// The dialog's name filter: the description as shown, with the patterns in parentheses where
+// the description does not already end with them ("Chart of Accts (*.iif)").
+QString NameFilterOf(const TFilter& filter) {
+    QString patterns = filter.Patterns;
+    patterns.replace(';', ' ');
+    if (filter.Description.endsWith("(" + patterns + ")")) {
+        return filter.Description;
+    }
+    return filter.Description + " (" + patterns + ")";
+}
+
+// Open-file dialog whose chosen name need not exist, but its folder must, when asked to.
+class TOpenFileDialog : public QFileDialog {
+public:
+    TOpenFileDialog(QWidget* owner, const QString& title, const QString& directory,
+                    bool pathMustExist)
+        : QFileDialog(owner, title, directory), PathMustExist(pathMustExist) {}
+
+protected:
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (PathMustExist && !chosen.isEmpty()) {
+            const QFileInfo file(chosen.first());
+            if (!file.isDir() && !QFileInfo(file.absolutePath()).isDir()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     file.absolutePath() +
+                                         "\nThe folder does not exist.\nCheck the path.");
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool PathMustExist = false;
+};
+
+} // namespace
+
+int TQtBackend::ShowMessageBox(HWND owner, std::string_view text, std::string_view caption,
+                               unsigned style, TBoxLook) {
+    FlushPainting();
+    const bool okCancel = (style & MB_TYPEMASK) == MB_OKCANCEL;
+    QMessageBox box(IconOf(style), TextOf(caption), TextOf(text),
+                    okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                    WidgetOf(owner));
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(okCancel ? QMessageBox::Cancel : QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Cancel) ? IDCANCEL : IDOK;
+}
+
+bool TQtBackend::AskOpenFileName(OPENFILENAME& request, std::uint32_t* extendedError) {
+    FlushPainting();
+    const QString directory = request.lpstrInitialDir.empty()
+                                  ? QDir::currentPath()
+                                  : QString::fromLocal8Bit(request.lpstrInitialDir.c_str());
+    TOpenFileDialog dialog(WidgetOf(request.hwndOwner),
+                           QString::fromLocal8Bit(request.lpstrTitle.c_str()), directory,
+                           (request.Flags & OFN_PATHMUSTEXIST) != 0);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Open"));
+    QStringList nameFilters;
+    for (const TFilter& filter : FiltersOf(request.lpstrFilter)) {
+        nameFilters.push_back(NameFilterOf(filter));
+    }
+    dialog.setNameFilters(nameFilters);
+    const qsizetype chosenFilter = static_cast<qsizetype>(request.nFilterIndex) - 1;
+    if (chosenFilter >= 0 && chosenFilter < nameFilters.size()) {
+        dialog.selectNameFilter(nameFilters[chosenFilter]);
+    }
+    if (request.lpstrFile != nullptr && !request.lpstrFile->empty()) {
+        dialog.selectFile(QString::fromLocal8Bit(request.lpstrFile->c_str()));
+    }
+    dialog.setWindowModality(Qt::ApplicationModal);
+    *extendedError = 0;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    const QByteArray path =
+        QFile::encodeName(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
+    *request.lpstrFile = std::string(path.constData(), static_cast<std::size_t>(path.size()));
+    return true;
+}

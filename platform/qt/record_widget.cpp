@@ -1,0 +1,38 @@
+#include "platform/qt/record_widget.h"
+
+#include "platform/qt/control_painters.h"
+#include "platform/window_record.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+
+TRecordWidget::TRecordWidget(HWND record, QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags), RecordHandle(record) {}
+
+void TRecordWidget::paintEvent(QPaintEvent*) {
+    WasPainted = true;
+    QPainter painter(this);
+    if (Face.isValid()) {
+        painter.fillRect(rect(), Face);
+    }
+    if (RecordHandle == nullptr || RecordHandle->Parent == nullptr) {
+        return;
+    }
+    if (const TControlPainter* paint = FindControlPainter(RecordHandle->ClassName)) {
+        (*paint)(painter, rect(), RecordHandle);
+    }
+}
+
+void TRecordWidget::showEvent(QShowEvent* event) {
+    WasPainted = false;
+    QWidget::showEvent(event);
+}
+
+void TRecordWidget::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
+
+HWND RecordOfWidget(const QWidget* widget) {
+    const auto* shown = dynamic_cast<const TRecordWidget*>(widget);
+    return shown != nullptr ? shown->Record() : nullptr;
+}

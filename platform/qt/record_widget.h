@@ -1,0 +1,34 @@
+#pragma once
+// The desktop's view of one window record: a top-level window or a control inside it.
+
+#include "platform/win_types.h"
+
+#include <QColor>
+#include <QWidget>
+
+class TRecordWidget : public QWidget {
+public:
+    TRecordWidget(HWND record, QWidget* parent, Qt::WindowFlags flags);
+
+    HWND Record() const { return RecordHandle; }
+    // The record is going; the widget shows nothing of it any more.
+    void Forget() { RecordHandle = nullptr; }
+    // Whether the window has been painted since it was last shown.
+    bool Painted() const { return WasPainted; }
+    void SetFace(QColor face) { Face = face; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // The program's windows go when the program says so; closing one from the desktop is
+    // refused, since the run that owns it still needs it.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    HWND RecordHandle = nullptr;
+    bool WasPainted = false;
+    QColor Face;
+};
+
+// The record a widget shows; nullptr for any other widget.
+HWND RecordOfWidget(const QWidget* widget);

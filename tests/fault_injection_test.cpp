@@ -1,0 +1,226 @@
+// Faults injected into the real system calls of the terminal program: every open, write, sync,
+// rename and close of a full link run is made to fail in turn, and each time the run must say so,
+// naming the file, and leave nothing half-written, nothing lost and nothing of its own behind.
+
+#include "tests/faults/faults.h"
+#include "tests/support/child_process.h"
+#include "tests/support/link_invariants.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string Ferrox = FERROX_BINARY;
+
+// One line of the fault library's log.
+struct TCall {
+    std::string Kind;
+    long Nth = 0;
+    std::string Function;
+    std::string File;
+    std::string Second; // a rename's new name
+};
+
+std::vector<TCall> ReadCalls(const std::string& log) {
+    std::vector<TCall> calls;
+    std::istringstream lines(ReadWholeFile(log));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        TCall call;
+        words >> call.Kind >> call.Nth >> call.Function >> call.File >> call.Second;
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+std::string NameOf(const std::string& path) {
+    const auto cut = path.rfind('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The file that a failure of the call concerns, as the user knows it: a temporary file stands
+// for its target, the directory for the target whose rename it makes durable. dir is the one
+// that the calls were logged in.
+std::string ConcernedName(const std::vector<TCall>& calls, std::size_t at, const TTempDir& dir) {
+    const TCall& call = calls[at];
+    if (call.File == dir.Path() || call.File == dir.Path() + "/") {
+        for (std::size_t i = at; i-- > 0;) {
+            if (calls[i].Kind == "rename") {
+                return NameOf(calls[i].Second);
+            }
+        }
+    }
+    const std::string name = NameOf(call.File);
+    for (const char* target : {"GLCOAT.DAT", "GLXFER.IIF"}) {
+        if (IsTemporaryNameOf(name, target)) {
+            return target;
+        }
+    }
+    return name;
+}
+
+TChildRun LinkRun(const TTempDir& dir, std::vector<std::string> faults) {
+    return {{Ferrox, "--console", dir.File("CHART.IIF")},
+            FaultEnvironment(FERROX_FAULTS_LIBRARY, std::move(faults)),
+            {}};
+}
+
+std::string Text(const char* format, const std::string& first, const std::string& second = {}) {
+    std::string text(format);
+    text.replace(text.find("%s"), 2, first);
+    const auto next = text.find("%s");
+    return next == std::string::npos ? text : text.replace(next, 2, second);
+}
+
+// One injected fault and the directory it ran in.
+struct TPosition {
+    std::size_t Call = 0;
+    std::unique_ptr<TTempDir> Dir;
+    TLinkFiles Before;
+    std::unique_ptr<TChildProcess> Child;
+};
+
+} // namespace
+
+TEST(FaultInjection, EveryFailingCallFailsTheRunAndLosesNothing) {
+    TTempDir logs;
+    TTempDir reference;
+    const TLinkFiles earlier = LayLink(reference);
+    TChildProcess counted(
+        LinkRun(reference, {std::string(FaultLogVariable) + "=" + logs.File("calls")}));
+    const TProgramResult full = counted.Wait();
+    ASSERT_EQ(full.ExitStatus, 0) << full.Err;
+    const TLinkFiles complete = ReadLinkFiles(reference);
+    ASSERT_NE(complete.Import, earlier.Import);
+    ASSERT_EQ(complete.Transfer, ConsumedTransfer(earlier.Transfer));
+
+    const std::vector<TCall> calls = ReadCalls(logs.File("calls"));
+    std::map<std::string, int> perKind;
+    for (const TCall& call : calls) {
+        ++perKind[call.Kind];
+    }
+    // The library must really see the program's calls, or the sweep would prove nothing.
+    for (const char* kind : {"open", "write", "fsync", "close"}) {
+        EXPECT_GE(perKind[kind], 3) << kind;
+    }
+    EXPECT_EQ(perKind["rename"], 2);
+
+    const std::size_t parallel = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::size_t injected = 0;
+    for (std::size_t first = 0; first < calls.size(); first += parallel) {
+        std::vector<TPosition> batch;
+        for (std::size_t at = first; at < std::min(calls.size(), first + parallel); ++at) {
+            TPosition position;
+            position.Call = at;
+            position.Dir = std::make_unique<TTempDir>();
+            position.Before = LayLink(*position.Dir);
+            const std::string fault = std::string(FaultVariable) + "=" + calls[at].Kind + ":" +
+                                      std::to_string(calls[at].Nth);
+            position.Child = std::make_unique<TChildProcess>(LinkRun(*position.Dir, {fault}));
+            batch.push_back(std::move(position));
+        }
+        for (TPosition& position : batch) {
+            const TCall& call = calls[position.Call];
+            const TTempDir& dir = *position.Dir;
+            SCOPED_TRACE(call.Kind + ":" + std::to_string(call.Nth) + " " + call.Function + " " +
+                         call.File);
+            const TProgramResult result = position.Child->Wait();
+            ++injected;
+            const TLinkFiles now = ReadLinkFiles(dir);
+            EXPECT_EQ(BrokenInvariants(now, position.Before, complete), "");
+            EXPECT_EQ(Strangers(dir, false), std::vector<std::string>{});
+            const std::string concerned = ConcernedName(calls, position.Call, reference);
+            if (concerned == ".ferrox.lock") {
+                // The lock only keeps a second run out; without it the link goes on.
+                EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+                EXPECT_EQ(WithoutDate(now.Chart), WithoutDate(complete.Chart));
+                EXPECT_EQ(now.Import, complete.Import);
+                EXPECT_EQ(now.Transfer, complete.Transfer);
+                continue;
+            }
+            EXPECT_EQ(result.ExitStatus, 1);
+            EXPECT_EQ(result.Err.rfind("Error: ", 0), 0u) << result.Err;
+            EXPECT_NE(result.Err.find(dir.File(concerned)), std::string::npos)
+                << result.Err << " does not name " << concerned;
+        }
+    }
+    std::cout << "fault positions injected: " << injected << "\n";
+    EXPECT_EQ(injected, calls.size());
+}
+
+// Marking GLXFER.DAT consumed is the last step; how each of its calls fails decides what the
+// user is told and whether the transfer is still waiting.
+TEST(FaultInjection, AFailedMarkingTellsWhetherTheTransferIsStillWaiting) {
+    TTempDir logs;
+    TTempDir reference;
+    LayLink(reference);
+    TChildProcess counted(
+        LinkRun(reference, {std::string(FaultLogVariable) + "=" + logs.File("calls")}));
+    ASSERT_EQ(counted.Wait().ExitStatus, 0);
+    const std::vector<TCall> calls = ReadCalls(logs.File("calls"));
+    const TCall* reopen = nullptr;
+    const TCall* rewrite = nullptr;
+    const TCall* sync = nullptr;
+    const TCall* close = nullptr;
+    for (const TCall& call : calls) {
+        if (NameOf(call.File) != "GLXFER.DAT") {
+            continue;
+        }
+        if (call.Kind == "open") {
+            reopen = &call; // the last open of GLXFER.DAT is the one that marks it
+        } else if (call.Kind == "write") {
+            rewrite = &call;
+        } else if (call.Kind == "fsync") {
+            sync = &call;
+        } else if (call.Kind == "close" && rewrite != nullptr) {
+            close = &call;
+        }
+    }
+    ASSERT_TRUE(reopen && rewrite && sync && close);
+    const struct {
+        const char* Name;
+        const TCall* Call;
+        bool Consumed;
+    } cases[] = {
+        {"reopening", reopen, false},
+        {"the header rewrite", rewrite, false},
+        {"its sync", sync, false},
+        {"the close after the sync", close, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const TLinkFiles before = LayLink(dir);
+        TChildProcess child(LinkRun(dir, {std::string(FaultVariable) + "=" + c.Call->Kind + ":" +
+                                          std::to_string(c.Call->Nth)}));
+        const TProgramResult result = child.Wait();
+        EXPECT_EQ(result.ExitStatus, 1);
+        const TLinkFiles now = ReadLinkFiles(dir);
+        EXPECT_EQ(now.Import, ReadLinkFiles(reference).Import);
+        if (c.Consumed) {
+            // The zeroed count is on disk already; only the close failed.
+            EXPECT_EQ(now.Transfer, ConsumedTransfer(before.Transfer));
+            EXPECT_EQ(result.Err, "Error: " + Text("Failure on write transfer file %s\n",
+                                                   dir.File("GLXFER.DAT")));
+        } else {
+            EXPECT_EQ(now.Transfer, before.Transfer);
+            EXPECT_EQ(result.Err,
+                      "Error: " + Text("Could not mark %s as imported. %s is complete, but the "
+                                       "transfer is still waiting: running the link again would "
+                                       "import the same transactions twice.\n",
+                                       dir.File("GLXFER.DAT"), dir.File("GLXFER.IIF")));
+        }
+    }
+}

@@ -1,0 +1,392 @@
+// Hostile input through the terminal program, one case per row: each gets one clear message (its
+// code shows as the exit status), the program never dies of a signal, and no file of the user's
+// changes except the outputs that the run legitimately writes.
+
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/transfer_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Ferrox = FERROX_BINARY;
+const std::string Examples = std::string(FERROX_SOURCE_DIR) + "/examples/";
+constexpr std::size_t TenMegabytes = 10 * 1024 * 1024;
+
+enum class TKind { File, Directory, Fifo, Unreadable };
+
+struct TEntry {
+    std::string Name;
+    TKind Kind = TKind::File;
+    std::string Bytes{};
+};
+
+struct THostileCase {
+    std::string Name;
+    std::vector<TEntry> Entries; // laid over the sample chart and transfer, in the run directory
+    int Status;
+    std::string Err;                 // "{dir}" stands for the run directory
+    std::vector<std::string> Writes; // the outputs this run may write
+    long long ChartAccounts = -1;    // accounts a written GLCOAT.DAT holds; -1: not checked
+    std::string SubDir{};            // the run directory, under the test's own
+};
+
+// Cases are named by their row, in test names and in failure messages alike.
+void PrintTo(const THostileCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+const std::vector<std::string> ChartOnly = {"GLCOAT.DAT"};
+const std::vector<std::string> AllOutputs = {"GLCOAT.DAT", "GLXFER.IIF", "GLXFER.DAT"};
+constexpr long long SampleAccounts = 8;
+
+std::string Sample(const char* name) {
+    return ReadWholeFile(Examples + name);
+}
+
+std::string Record(const char* account) {
+    return TransferRecord({.Account = account});
+}
+
+// The sample's header with its count field and origin mark replaced by these characters.
+std::string HeaderWith(const std::string& countAndOrigin) {
+    std::string header = TransferHeader("000001");
+    return header.replace(20, countAndOrigin.size(), countAndOrigin);
+}
+
+std::string Garbage() {
+    std::string bytes;
+    for (int i = 0; i < 4096; ++i) {
+        bytes += static_cast<char>((i * 167 + 13) % 256);
+    }
+    return bytes;
+}
+
+std::string Replaced(std::string text, const std::string& dir) {
+    for (std::size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}")) {
+        text.replace(at, 5, dir);
+    }
+    return text;
+}
+
+std::string Consumed(std::string transfer) {
+    return transfer.replace(20, 6, "000000");
+}
+
+std::vector<THostileCase> Cases() {
+    const std::string chart = Sample("CHART.IIF");
+    const std::string records = Record("1200") + "\r\n" + Record("4100") + "\r\n";
+    const std::string notFound = "Error: Kronwell transfer file {dir}/";
+    const std::string noAccounts = "Error: No valid account number available in file {dir}/"
+                                   "CHART.IIF\n";
+    const std::string signature = "Error: Import failure. Signature error in file {dir}/"
+                                  "GLXFER.DAT\n";
+    const std::string malformed = "Error: Import failure. Malformed record ";
+    return {
+        {"EmptyChart", {{"CHART.IIF", TKind::File, ""}}, 1, noAccounts, {}},
+        {"EmptyTransfer", {{"GLXFER.DAT", TKind::File, ""}}, 1, signature, ChartOnly},
+        {"ChartIsADirectory",
+         {{"CHART.IIF", TKind::Directory}},
+         1,
+         notFound + "CHART.IIF not found.\n",
+         {}},
+        {"TransferIsADirectory",
+         {{"GLXFER.DAT", TKind::Directory}},
+         1,
+         notFound + "GLXFER.DAT not found.\n",
+         ChartOnly},
+        // Opening a FIFO for reading would wait for a writer that never comes.
+        {"ChartIsAFifo", {{"CHART.IIF", TKind::Fifo}}, 1, notFound + "CHART.IIF not found.\n", {}},
+        {"TransferIsAFifo",
+         {{"GLXFER.DAT", TKind::Fifo}},
+         1,
+         notFound + "GLXFER.DAT not found.\n",
+         ChartOnly},
+        {"ChartTargetIsADirectory",
+         {{"GLCOAT.DAT", TKind::Directory}},
+         1,
+         "Error: Failure on open transfer file {dir}/GLCOAT.DAT\n",
+         {}},
+        {"ImportTargetIsADirectory",
+         {{"GLXFER.IIF", TKind::Directory}},
+         1,
+         "Error: Failure on open transfer file {dir}/GLXFER.IIF\n",
+         ChartOnly},
+        {"UnreadableChart",
+         {{"CHART.IIF", TKind::Unreadable, chart}},
+         1,
+         notFound + "CHART.IIF not found.\n",
+         {}},
+        {"UnreadableTransfer",
+         {{"GLXFER.DAT", TKind::Unreadable, Sample("GLXFER.DAT")}},
+         1,
+         notFound + "GLXFER.DAT not found.\n",
+         ChartOnly},
+        {"GarbageChart", {{"CHART.IIF", TKind::File, Garbage()}}, 1, noAccounts, {}},
+        {"NulBytesBeforeTheChartSection",
+         {{"CHART.IIF", TKind::File, std::string("\0\0\0\r\n", 5) + chart}},
+         0,
+         "",
+         AllOutputs,
+         SampleAccounts},
+        {"GarbageTransfer", {{"GLXFER.DAT", TKind::File, Garbage()}}, 1, signature, ChartOnly},
+        {"NulBytesInTheTransferCount",
+         {{"GLXFER.DAT", TKind::File,
+           HeaderWith(std::string("1\0\0\0\0\0K-W", 9)) + "\r\n" + Record("1200") + "\r\n"}},
+         0,
+         "",
+         AllOutputs},
+        {"TenMegabyteChartLineEndsTheSection",
+         {{"CHART.IIF", TKind::File,
+           "!ACCNT\tNAME\tACCNUM\r\n" + std::string(TenMegabytes, 'x') + "\tSales\t4000\r\n"}},
+         1,
+         noAccounts,
+         {}},
+        {"TenMegabyteAccountLine",
+         {{"CHART.IIF", TKind::File,
+           chart + "ACCNT\t" + std::string(TenMegabytes, 'N') + "\t7000\r\n"}},
+         0,
+         "",
+         AllOutputs,
+         SampleAccounts + 1},
+        {"TenMegabyteTransferHeader",
+         {{"GLXFER.DAT", TKind::File,
+           HeaderWith("000002K-W") + std::string(TenMegabytes, ' ') + "\r\n" + records}},
+         1,
+         signature,
+         ChartOnly},
+        {"TenMegabyteTransferRecord",
+         {{"GLXFER.DAT", TKind::File,
+           TransferHeader("000002") + "\r\n" + Record("1200") + std::string(TenMegabytes, ' ') +
+               "\r\n" + Record("4100") + "\r\n"}},
+         1,
+         malformed + "1 in file {dir}/GLXFER.DAT\n",
+         ChartOnly},
+        {"ChartOfOnlyHeaders",
+         {{"CHART.IIF", TKind::File, "!HDR\tPROD\r\n!ACCNT\tNAME\tACCNUM\r\n!CLASS\tNAME\r\n"}},
+         1,
+         noAccounts,
+         {}},
+        {"SevenDigitCount",
+         {{"GLXFER.DAT", TKind::File, HeaderWith("1000000K-W") + "\r\n" + records}},
+         1,
+         signature,
+         ChartOnly},
+        {"SevenDigitCountInALongerHeader",
+         {{"GLXFER.DAT", TKind::File,
+           "GLXFER.DAT  12/15/260000002K-W" + std::string(97, ' ') + "\r\n" + records}},
+         1,
+         signature,
+         ChartOnly},
+        // A count without digits reads as zero, and a zero count means nothing waits.
+        {"NonNumericCount",
+         {{"GLXFER.DAT", TKind::File, HeaderWith("ABCDEFK-W") + "\r\n" + records}},
+         3,
+         "Nothing to be imported in file {dir}/GLXFER.DAT\n",
+         ChartOnly},
+        {"CountWithTrailingLetters",
+         {{"GLXFER.DAT", TKind::File, HeaderWith("3ABCDEK-W") + "\r\n" + records}},
+         1,
+         "Error: Import failure. Record count mismatch in file {dir}/GLXFER.DAT\n",
+         ChartOnly},
+        {"RecordOf125Characters",
+         {{"GLXFER.DAT", TKind::File,
+           TransferHeader("000002") + "\r\n" + Record("1200") + "\r\n" +
+               Record("4100").substr(0, 125) + "\r\n"}},
+         1,
+         malformed + "2 in file {dir}/GLXFER.DAT\n",
+         ChartOnly},
+        {"RecordOf127Characters",
+         {{"GLXFER.DAT", TKind::File,
+           TransferHeader("000002") + "\r\n" + Record("1200") + "\r\n" + Record("4100") + "x\r\n"}},
+         1,
+         malformed + "2 in file {dir}/GLXFER.DAT\n",
+         ChartOnly},
+        {"CtrlZAndTrailingBlankLines",
+         {{"GLXFER.DAT", TKind::File,
+           TransferHeader("000002") + "\r\n" + records + "\r\n\r\n\n\x1a" + Garbage()},
+          {"CHART.IIF", TKind::File, chart + "\x1a" + "ACCNT\tPhantom\t9999\r\n"}},
+         0,
+         "",
+         AllOutputs,
+         SampleAccounts},
+        {"PathWithSpacesQuotesPercentsAndNonAsciiBytes",
+         {},
+         0,
+         "",
+         AllOutputs,
+         SampleAccounts,
+         "my books 'single' \"double\" %s%n%d \xc3\xa9t\xc3\xa9 \xff\xfe"},
+        {"FailureInAPathWithSpacesQuotesPercentsAndNonAsciiBytes",
+         {{"CHART.IIF", TKind::File, ""}},
+         1,
+         noAccounts,
+         {},
+         -1,
+         "my books 'single' \"double\" %s%n%d \xc3\xa9t\xc3\xa9 \xff\xfe"},
+        // One name may hold at most 255 bytes here, so the long directory is made of two.
+        {"DirectoryPathOver300Characters",
+         {},
+         0,
+         "",
+         AllOutputs,
+         SampleAccounts,
+         std::string(255, 'd') + "/" + std::string(60, 'e')},
+    };
+}
+
+struct TSnapshotEntry {
+    fs::perms Permissions;
+    fs::file_type Type;
+    std::string Bytes;
+    bool operator==(const TSnapshotEntry&) const = default;
+};
+using TSnapshot = std::map<std::string, TSnapshotEntry>;
+
+// Every file and directory under the root, by its path relative to it.
+TSnapshot Snapshot(const fs::path& root) {
+    TSnapshot snapshot;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const fs::path relative = fs::relative(entry.path(), root);
+        TSnapshotEntry& item = snapshot[relative.string()];
+        item.Permissions = entry.status().permissions();
+        item.Type = entry.symlink_status().type();
+        if (item.Type == fs::file_type::regular) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            item.Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    return snapshot;
+}
+
+void LayOut(const fs::path& dir, const TEntry& entry) {
+    const fs::path path = dir / entry.Name;
+    fs::remove_all(path);
+    if (entry.Kind == TKind::Directory) {
+        fs::create_directory(path);
+        return;
+    }
+    if (entry.Kind == TKind::Fifo) {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        return;
+    }
+    WriteWholeFile(path.string(), entry.Bytes);
+    if (entry.Kind == TKind::Unreadable) {
+        fs::permissions(path, fs::perms::none);
+    }
+}
+
+bool NeedsPermissions(const THostileCase& c) {
+    for (const TEntry& entry : c.Entries) {
+        if (entry.Kind == TKind::Unreadable) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Writes(const THostileCase& c, const std::string& name) {
+    for (const std::string& written : c.Writes) {
+        if (written == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The outputs that the run wrote, checked for what they must be.
+void ExpectOutputs(const THostileCase& c, const std::string& prefix, const TSnapshot& before,
+                   const TSnapshot& after) {
+    if (Writes(c, "GLCOAT.DAT")) {
+        const std::string& chart = after.at(prefix + "GLCOAT.DAT").Bytes;
+        EXPECT_EQ(chart.substr(0, 12), "GLCOAT.DAT  ");
+        if (c.ChartAccounts >= 0) {
+            EXPECT_EQ(chart.size(), 64 * static_cast<std::size_t>(c.ChartAccounts + 1));
+        }
+    }
+    if (Writes(c, "GLXFER.IIF")) {
+        EXPECT_EQ(after.at(prefix + "GLXFER.IIF").Bytes.substr(0, 6), "!TRNS\t");
+    }
+    if (Writes(c, "GLXFER.DAT")) {
+        EXPECT_EQ(after.at(prefix + "GLXFER.DAT").Bytes,
+                  Consumed(before.at(prefix + "GLXFER.DAT").Bytes));
+    }
+}
+
+// Everything else stays byte for byte, and nothing new is left behind.
+void ExpectUntouched(const THostileCase& c, const std::string& subDir, const TSnapshot& before,
+                     const TSnapshot& after) {
+    for (const auto& [path, item] : before) {
+        const std::string name = fs::path(path).filename().string();
+        const bool output = fs::path(path).parent_path().string() == subDir && Writes(c, name);
+        if (!output) {
+            EXPECT_TRUE(after.contains(path) && after.at(path) == item) << path << " changed";
+        }
+    }
+    for (const auto& [path, item] : after) {
+        EXPECT_TRUE(before.contains(path)) << path << " was left behind";
+    }
+}
+
+class HostileInput : public testing::TestWithParam<THostileCase> {};
+
+TEST_P(HostileInput, GetsOneClearMessageAndKeepsTheUsersFiles) {
+    const THostileCase& c = GetParam();
+    if (NeedsPermissions(c) && ::geteuid() == 0) {
+        GTEST_SKIP() << "running as root: taking read permission away does not stop root";
+    }
+    TTempDir root;
+    const fs::path dir = fs::path(root.Path()) / c.SubDir;
+    fs::create_directories(dir);
+    const std::string runDir = dir.lexically_normal().string();
+    const std::string shownDir =
+        runDir.back() == '/' ? runDir.substr(0, runDir.size() - 1) : runDir;
+    WriteWholeFile((dir / "CHART.IIF").string(), Sample("CHART.IIF"));
+    WriteWholeFile((dir / "GLXFER.DAT").string(), Sample("GLXFER.DAT"));
+    WriteWholeFile((dir / "GLCOAT.DAT").string(), "earlier chart");
+    WriteWholeFile((dir / "GLXFER.IIF").string(), "earlier import");
+    for (const TEntry& entry : c.Entries) {
+        LayOut(dir, entry);
+    }
+    const std::string subDir = fs::path(c.SubDir).lexically_normal().string();
+    const TSnapshot before = Snapshot(root.Path());
+
+    TProgramRun run;
+    // A run that waits for ever fails the case instead of stopping the whole suite; timeout
+    // passes a signal that ends the program on to us.
+    run.Args = {"/usr/bin/timeout", "120", Ferrox, "--console", shownDir + "/CHART.IIF"};
+    const TProgramResult result = RunProgram(run);
+
+    EXPECT_EQ(result.Signal, 0);
+    EXPECT_EQ(result.ExitStatus, c.Status);
+    EXPECT_EQ(result.Err, Replaced(c.Err, shownDir));
+    if (c.Status == 0) {
+        const std::string notice =
+            "Use IMPORT to retrieve the data in " + shownDir + "/GLXFER.IIF.\n";
+        EXPECT_TRUE(result.Out.ends_with(notice)) << result.Out;
+    }
+    const TSnapshot after = Snapshot(root.Path());
+    const std::string inRoot = subDir.empty() ? "" : subDir + "/";
+    ExpectOutputs(c, inRoot, before, after);
+    ExpectUntouched(c, subDir, before, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileInput, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<THostileCase>& row) {
+                             return row.param.Name;
+                         });
+
+} // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// A program started as a child process that the test keeps hold of while it runs: to stop it, to
+// kill it at a chosen moment, or to start a second one beside it. Its standard input is empty;
+// what it prints is collected when it ends.
+//
+//   TChildProcess first({.Args = {ferrox, "--console", chart}, .Environment =
+//   {"FERROX_FAULT=..."}}); first.WaitStopped();      // it stopped itself
+//   ...
+//   first.Signal(SIGCONT);
+//   const TProgramResult result = first.Wait();
+
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct TChildRun {
+    std::vector<std::string> Args;        // Args[0] is the program
+    std::vector<std::string> Environment; // NAME=VALUE settings added to the test's own
+    std::string WorkingDirectory;         // empty: the test's own
+};
+
+class TChildProcess {
+public:
+    explicit TChildProcess(const TChildRun& run);
+    ~TChildProcess(); // a child still running is killed and reaped
+    TChildProcess(const TChildProcess&) = delete;
+    TChildProcess& operator=(const TChildProcess&) = delete;
+
+    pid_t Pid() const { return Child; }
+    bool Started() const { return Child > 0; }
+    void Signal(int signal);
+    // Waits until the child has stopped; false when it ended instead.
+    bool WaitStopped();
+    // Waits for the end of the child.
+    TProgramResult Wait();
+    // Waits at most the time given; nothing when the child is still running then.
+    std::optional<TProgramResult> WaitFor(std::chrono::milliseconds limit);
+    bool Ended() const { return Result.has_value(); }
+
+private:
+    TProgramResult Collect(int status);
+
+    TTempDir Io;
+    pid_t Child = -1;
+    std::optional<TProgramResult> Result;
+};
+
+// The environment that loads the fault library into a child, with the settings of
+// tests/faults/faults.h: FaultEnvironment(FERROX_FAULTS_LIBRARY, {"FERROX_FAULT=write:3"}).
+std::vector<std::string> FaultEnvironment(const std::string& library,
+                                          std::vector<std::string> settings);

@@ -1,0 +1,218 @@
+#pragma once
+// Drives the desktop program's modal boxes and dialogs as a user would: it waits for each modal
+// window to come up, writes down what it shows (and which progress dialog is on the screen
+// behind it), then presses a button or types a file name. While work runs it also writes down
+// every state of the progress dialog that is painted on the screen.
+//
+//   TDesktopDriver user;
+//   user.PressOk();                     // the About box
+//   user.ChooseFile(dir + "/CHART.IIF"); // the file dialog
+//   user.PressOk();                     // the notice
+//   RunDesktop(...);
+//   EXPECT_EQ(user.Seen()[0].Caption, "About");
+
+#include "platform/custom_controls.h"
+#include "platform/qt/qt_desktop.h"
+#include "platform/qt/record_widget.h"
+#include "platform/window_record.h"
+#include "platform/windows_api.h"
+#include "tests/support/desktop_session.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// A progress dialog as it was on the screen.
+struct TMeterView {
+    std::string Caption;
+    std::string Status;  // control 100
+    std::string Counter; // control 102
+    int Gauge = -1;      // control 101's position
+    bool operator==(const TMeterView&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const TMeterView& meter) {
+    return out << '"' << meter.Caption << "\" | \"" << meter.Status << "\" | \"" << meter.Counter
+               << "\" | " << meter.Gauge;
+}
+
+// A modal window as the user saw it.
+struct TModalView {
+    std::string Kind; // "box" or "file dialog"
+    std::string Caption;
+    std::string Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QStringList Buttons;     // the buttons' texts, mnemonics removed
+    QStringList NameFilters; // of a file dialog
+    QString Directory;       // where a file dialog started
+    QWidget* Owner = nullptr;
+    std::vector<TMeterView> MetersOnScreen;
+};
+
+// The visible progress dialogs (top-level record windows with a gauge) as they are now.
+inline std::vector<TMeterView> MetersOnScreen() {
+    std::vector<TMeterView> meters;
+    for (HWND window : GetTopLevelWindows()) {
+        QWidget* widget = TQtBackend::WidgetOf(window);
+        HWND gauge = nullptr;
+        for (HWND child : window->Children) {
+            if (ProcOf<TMeterControl>(child) != nullptr) {
+                gauge = child;
+            }
+        }
+        if (widget == nullptr || !widget->isVisible() || gauge == nullptr) {
+            continue;
+        }
+        meters.push_back(
+            {widget->windowTitle().toStdString(), GetWindowText(GetDlgItem(window, 100)),
+             GetWindowText(GetDlgItem(window, 102)), ProcOf<TMeterControl>(gauge)->Position()});
+    }
+    return meters;
+}
+
+// Calls back whenever a widget is about to paint: what it paints is its record's state now.
+class TPaintWatcher : public QObject {
+public:
+    explicit TPaintWatcher(std::function<void()> painting) : Painting(std::move(painting)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && RecordOfWidget(qobject_cast<QWidget*>(watched))) {
+            Painting();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> Painting;
+};
+
+class TDesktopDriver {
+public:
+    using TAction = std::function<void(QWidget* modal)>;
+
+    TDesktopDriver() {
+        // The driver may come before the program has started the toolkit.
+        StartDesktopToolkit(DesktopArgc(), DesktopArgv());
+        Ticker.setInterval(5);
+        QObject::connect(&Ticker, &QTimer::timeout, [this] { Tick(); });
+        Ticker.start();
+        qApp->installEventFilter(&Watcher);
+    }
+    ~TDesktopDriver() { qApp->removeEventFilter(&Watcher); }
+    TDesktopDriver(const TDesktopDriver&) = delete;
+    TDesktopDriver& operator=(const TDesktopDriver&) = delete;
+
+    void PressOk() {
+        Then([](QWidget* modal) { Press(modal, QMessageBox::Ok); });
+    }
+    void PressCancel() {
+        Then([](QWidget* modal) { Press(modal, QMessageBox::Cancel); });
+    }
+    // Types the name into the file dialog's name field and presses Open.
+    void ChooseFile(const std::string& path) {
+        Then([path](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (dialog == nullptr) {
+                return;
+            }
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
+            auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+            buttons->button(QDialogButtonBox::Open)->click();
+        });
+    }
+    void CancelFileDialog() {
+        Then([](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                dialog->findChild<QDialogButtonBox*>("buttonBox")
+                    ->button(QDialogButtonBox::Cancel)
+                    ->click();
+            }
+        });
+    }
+    void Then(TAction action) { Script.push_back(std::move(action)); }
+
+    const std::vector<TModalView>& Seen() const { return Modals; }
+    // Every distinct state of a progress dialog that was on the screen, in order.
+    const std::vector<TMeterView>& MeterStates() const { return Meters; }
+    // Modal windows that came up when the script had nothing left for them.
+    int Unexpected() const { return UnexpectedModals; }
+
+private:
+    static void Press(QWidget* modal, QMessageBox::StandardButton which) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box != nullptr && box->button(which)) {
+            box->button(which)->click();
+        }
+    }
+
+    static QStringList ButtonTexts(QWidget* modal) {
+        QStringList texts;
+        for (auto* button : modal->findChildren<QPushButton*>()) {
+            if (button->isVisible()) {
+                texts.push_back(button->text().remove('&'));
+            }
+        }
+        return texts;
+    }
+
+    void NoteMeters() {
+        for (const TMeterView& meter : MetersOnScreen()) {
+            if (Meters.empty() || !(Meters.back() == meter)) {
+                Meters.push_back(meter);
+            }
+        }
+    }
+
+    void Tick() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == Handled || !modal->isVisible()) {
+            return;
+        }
+        Handled = modal;
+        Modals.push_back(Describe(modal));
+        if (Script.empty()) {
+            ++UnexpectedModals;
+            Press(modal, QMessageBox::Ok);
+            return;
+        }
+        TAction action = std::move(Script.front());
+        Script.pop_front();
+        // Pressing from inside the box's own show would end it before it is on the screen.
+        QTimer::singleShot(0, modal, [action, modal] { action(modal); });
+    }
+
+    static TModalView Describe(QWidget* modal) {
+        TModalView view;
+        view.Caption = modal->windowTitle().toStdString();
+        view.Owner = modal->parentWidget();
+        view.MetersOnScreen = MetersOnScreen();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            view.Kind = "box";
+            view.Text = box->text().toStdString();
+            view.Icon = box->icon();
+            view.Buttons = ButtonTexts(modal);
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            view.Kind = "file dialog";
+            view.NameFilters = dialog->nameFilters();
+            view.Directory = dialog->directory().absolutePath();
+        }
+        return view;
+    }
+
+    TPaintWatcher Watcher{[this] { NoteMeters(); }};
+    QTimer Ticker;
+    QPointer<QWidget> Handled;
+    std::deque<TAction> Script;
+    std::vector<TModalView> Modals;
+    std::vector<TMeterView> Meters;
+    int UnexpectedModals = 0;
+};

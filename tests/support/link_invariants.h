@@ -1,0 +1,93 @@
+#pragma once
+// What a link run may leave in its directory whatever happened to it: GLCOAT.DAT and GLXFER.IIF
+// each as they were or complete, and GLXFER.DAT as it was, or marked consumed only when
+// GLXFER.IIF is complete. Shared by the tests that fail, kill and race real runs.
+
+#include "jobs/stale_temporaries.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/transfer_fixture.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The three files of a link directory.
+struct TLinkFiles {
+    std::string Chart;    // GLCOAT.DAT
+    std::string Import;   // GLXFER.IIF
+    std::string Transfer; // GLXFER.DAT
+};
+
+inline TLinkFiles ReadLinkFiles(const TTempDir& dir) {
+    return {dir.Read("GLCOAT.DAT"), dir.Read("GLXFER.IIF"), dir.Read("GLXFER.DAT")};
+}
+
+// GLCOAT.DAT is dated by its run; two runs on different days give the same file otherwise.
+inline std::string WithoutDate(std::string glcoat) {
+    if (glcoat.size() >= 20 && glcoat.compare(0, 12, "GLCOAT.DAT  ") == 0) {
+        glcoat.replace(12, 8, "MM/DD/YY");
+    }
+    return glcoat;
+}
+
+inline std::string ConsumedTransfer(std::string transfer) {
+    return transfer.replace(20, 6, "000000");
+}
+
+// The names in the directory that no run of ours may leave there. A killed run may leave a
+// temporary file of a target and the lock file (allowLeftovers); any other run none of them.
+inline std::vector<std::string> Strangers(const TTempDir& dir, bool allowLeftovers) {
+    std::vector<std::string> strangers;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        const std::string name = entry.path().filename().string();
+        const bool ours = name == "CHART.IIF" || name == "GLCOAT.DAT" || name == "GLXFER.DAT" ||
+                          name == "GLXFER.IIF";
+        const bool leftover = IsTemporaryNameOf(name, "GLCOAT.DAT") ||
+                              IsTemporaryNameOf(name, "GLXFER.IIF") || name == ".ferrox.lock";
+        if (!ours && !(allowLeftovers && leftover)) {
+            strangers.push_back(name);
+        }
+    }
+    return strangers;
+}
+
+// "" when the files hold; else what is wrong.
+inline std::string BrokenInvariants(const TLinkFiles& now, const TLinkFiles& before,
+                                    const TLinkFiles& complete) {
+    std::string broken;
+    if (WithoutDate(now.Chart) != WithoutDate(before.Chart) &&
+        WithoutDate(now.Chart) != WithoutDate(complete.Chart)) {
+        broken += "GLCOAT.DAT is neither the earlier nor the complete file; ";
+    }
+    if (now.Import != before.Import && now.Import != complete.Import) {
+        broken += "GLXFER.IIF is neither the earlier nor the complete file; ";
+    }
+    if (now.Transfer != before.Transfer &&
+        !(now.Transfer == complete.Transfer && now.Import == complete.Import)) {
+        broken += now.Transfer == complete.Transfer
+                      ? "GLXFER.DAT is marked consumed without the complete GLXFER.IIF; "
+                      : "GLXFER.DAT changed beyond its record count; ";
+    }
+    return broken;
+}
+
+// A link directory: a chart of the accounts 1 to accounts, a waiting transfer of that many
+// records, alternating TRNS and SPL lines over the accounts, and the GLCOAT.DAT and GLXFER.IIF of
+// an earlier run.
+inline TLinkFiles LayLink(const TTempDir& dir, int accounts = 3, int records = 3) {
+    std::vector<std::pair<std::string, std::string>> chart;
+    for (int n = 1; n <= accounts; ++n) {
+        chart.emplace_back(std::to_string(n), "Account " + std::to_string(n));
+    }
+    dir.Write("CHART.IIF", ChartFile(chart));
+    std::vector<std::string> lines;
+    for (int n = 0; n < records; ++n) {
+        lines.push_back(TransferRecord(
+            {.Account = std::to_string(n % accounts + 1), .LineKind = n % 2 == 0 ? '1' : '2'}));
+    }
+    const std::string count = std::to_string(records);
+    dir.Write("GLXFER.DAT", TransferFile(std::string(6 - count.size(), '0') + count, lines));
+    dir.Write("GLCOAT.DAT", "GLCOAT.DAT of an earlier run\r\n");
+    dir.Write("GLXFER.IIF", "GLXFER.IIF of an earlier run\r\n");
+    return ReadLinkFiles(dir);
+}
