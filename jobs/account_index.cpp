@@ -74,10 +74,11 @@ void TAccountIndex::PrefetchEntry(std::string_view number) {
 }
 
 const TAccountIndex::TSlot* TAccountIndex::Probe(std::string_view number) const {
-    if (Table.empty()) {
-        return nullptr;
-    }
-    const std::uint32_t hash = HashOf(number);
+    return Table.empty() ? nullptr : Probe(number, HashOf(number));
+}
+
+const TAccountIndex::TSlot* TAccountIndex::Probe(std::string_view number,
+                                                 std::uint32_t hash) const {
     const std::size_t mask = Table.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         const TSlot& slot = Table[at];
@@ -95,41 +96,62 @@ const TAccountIndex::TSlot* TAccountIndex::Probe(std::string_view number) const 
     }
 }
 
-// The table's views point into the keys, so it is made after the sort.
+// The table is built before the keys move to their places, walking them in chart order: the
+// first of several equal numbers in chart order takes the place, and the key texts are read in
+// the order they were made, which is mostly their order in memory.
 void TAccountIndex::Prepare() {
     if (Prepared) {
         return;
     }
-    Sort();
-    BuildTable();
+    const std::vector<std::size_t> order = SortedOrder();
+    std::vector<std::size_t> places(Keys.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        places[order[k]] = k;
+    }
+    BuildTable(places);
+    MoveInto(order);
     Prepared = true;
 }
 
-// Keys that order alike stay in chart order: the sort is by value, then by chart position. Small
-// (value, position) pairs are sorted, and each key is moved only once, to its place.
-void TAccountIndex::Sort() {
-    std::vector<std::pair<long long, std::size_t>> order;
-    order.reserve(Keys.size());
+// The keys' chart positions in account order. Keys that order alike keep chart order: small
+// (value, position) pairs are sorted, never the keys themselves.
+std::vector<std::size_t> TAccountIndex::SortedOrder() const {
+    std::vector<std::pair<long long, std::size_t>> pairs;
+    pairs.reserve(Keys.size());
     bool sorted = true;
     for (std::size_t i = 0; i < Keys.size(); ++i) {
-        order.emplace_back(Keys[i].Value(), i);
+        pairs.emplace_back(Keys[i].Value(), i);
         sorted = sorted && (i == 0 || Keys[i - 1].Value() <= Keys[i].Value());
     }
-    if (sorted) {
+    if (!sorted) {
+        std::sort(pairs.begin(), pairs.end());
+    }
+    std::vector<std::size_t> order;
+    order.reserve(pairs.size());
+    for (const auto& pair : pairs) {
+        order.push_back(pair.second);
+    }
+    return order;
+}
+
+// Each key is moved once, to its place in account order.
+void TAccountIndex::MoveInto(const std::vector<std::size_t>& order) {
+    bool inPlace = true;
+    for (std::size_t k = 0; k < order.size() && inPlace; ++k) {
+        inPlace = order[k] == k;
+    }
+    if (inPlace) {
         return;
     }
-    std::sort(order.begin(), order.end());
     std::vector<TAccountKey> ordered;
     ordered.reserve(Keys.size());
-    for (const auto& entry : order) {
-        ordered.push_back(std::move(Keys[entry.second]));
+    for (const std::size_t from : order) {
+        ordered.push_back(std::move(Keys[from]));
     }
     Keys = std::move(ordered);
 }
 
-// Walking the keys in order, the first of several equal numbers in chart order takes the place:
-// keys with equal numbers have equal values, so the sort kept their chart order.
-void TAccountIndex::BuildTable() {
+void TAccountIndex::BuildTable(const std::vector<std::size_t>& places) {
     Table.assign(Keys.empty() ? 0 : std::bit_ceil(2 * Keys.size()), TSlot{});
     std::size_t room = 0;
     for (const TAccountKey& key : Keys) {
@@ -137,21 +159,28 @@ void TAccountIndex::BuildTable() {
     }
     Names.clear();
     Names.reserve(room);
+    constexpr std::size_t PlacesAhead = 8; // fetched early: the table's places are random
     const std::size_t mask = Table.size() - 1;
     for (std::size_t i = 0; i < Keys.size(); ++i) {
+        if (i + PlacesAhead < Keys.size()) {
+            __builtin_prefetch(&Table[HashOf(Keys[i + PlacesAhead].NumberPart()) & mask]);
+        }
         const std::string_view number = Keys[i].NumberPart();
         const std::uint32_t hash = HashOf(number);
-        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-            TSlot& slot = Table[at];
-            if (slot.Position == 0) {
-                slot = TSlot{hash, static_cast<std::uint32_t>(i + 1), AddEntry(Keys[i])};
-                break;
-            }
-            if (slot.Hash == hash && Keys[slot.Position - 1].NumberPart() == number) {
-                break;
-            }
+        if (Probe(number, hash) == nullptr) {
+            TSlot& slot = FreePlace(hash);
+            slot = TSlot{hash, static_cast<std::uint32_t>(places[i] + 1), AddEntry(Keys[i])};
         }
     }
+}
+
+TAccountIndex::TSlot& TAccountIndex::FreePlace(std::uint32_t hash) {
+    const std::size_t mask = Table.size() - 1;
+    std::size_t at = hash & mask;
+    while (Table[at].Position != 0) {
+        at = (at + 1) & mask;
+    }
+    return Table[at];
 }
 
 std::size_t TAccountIndex::AddEntry(const TAccountKey& key) {

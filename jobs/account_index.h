@@ -49,9 +49,12 @@ private:
     };
 
     void Prepare();
-    void Sort();
-    void BuildTable();
+    std::vector<std::size_t> SortedOrder() const;
+    void MoveInto(const std::vector<std::size_t>& order);
+    void BuildTable(const std::vector<std::size_t>& places);
+    TSlot& FreePlace(std::uint32_t hash);
     const TSlot* Probe(std::string_view number) const;
+    const TSlot* Probe(std::string_view number, std::uint32_t hash) const; // table not empty
     std::size_t AddEntry(const TAccountKey& key);
     TEntryHead HeadAt(std::size_t entry) const;
 

@@ -9,12 +9,14 @@
 #include <ctime>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
 constexpr const char* ExportTitle = "Export Chart of Account";
 // Lines are handed to the target in blocks, so a large chart costs few calls.
 constexpr std::size_t WriteBlockBytes = 1024 * GlcoatLineLength;
+constexpr std::size_t KeysAhead = 8;
 
 void StartMeter(TMeterDialog* meter, const char* status, const char* itemLabel, int mode,
                 bool display, long long total) {
@@ -145,10 +147,15 @@ int TChartExport::WriteAccounts(TMeterDialog* meter) {
     const auto width = static_cast<std::size_t>(NumberWidth);
     std::string block(GlcoatLineLength, ' '); // the header's place, written over at the end
     block.reserve(WriteBlockBytes + GlcoatLineLength);
-    long long n = 0;
-    for (const TAccountKey& key : AccountIndex->Ordered()) {
-        UpdateMeter(meter, ++n);
-        AppendGlcoatLine(block, key.NumberPart(), key.NamePart(), width);
+    const std::vector<TAccountKey>& keys = AccountIndex->Ordered();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        // The texts were made in chart order and are walked in account order, all over memory:
+        // the one a few keys ahead is fetched while this line is built.
+        if (i + KeysAhead < keys.size()) {
+            __builtin_prefetch(keys[i + KeysAhead].KeyText().data());
+        }
+        UpdateMeter(meter, static_cast<long long>(i) + 1);
+        AppendGlcoatLine(block, keys[i].NumberPart(), keys[i].NamePart(), width);
         if (block.size() >= WriteBlockBytes) {
             if (TargetFile.Write(block) != 0) {
                 return -1;
