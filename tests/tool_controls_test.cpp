@@ -6,12 +6,12 @@
 #include "platform/tool_controls.h"
 
 #include "platform/console/console_backend.h"
-#include "platform/resource_registry.h"
 #include "platform/window_objects.h"
 #include "platform/windows_api.h"
 #include "progress/toolbar_control.h"
 #include "progress/toolbox_control.h"
 #include "tests/support/recording_backend.h"
+#include "tests/support/tool_template.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,35 +23,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
-
-// A dialog with a toolbox (id 10, created with three entries 7, 8, 9 and parameters 2, 30, 20,
-// 0) and a toolbar (id 11, no creation data), in the 16-bit template layout.
-// clang-format off
-constexpr std::uint8_t ToolsTemplate[] = {
-    0x00, 0x00, 0xC0, 0x80,                         // style: popup, caption
-    0x02,                                           // two items
-    0x0A, 0x00, 0x0A, 0x00, 0xC8, 0x00, 0x64, 0x00, // x 10, y 10, cx 200, cy 100
-    0x00,                                           // no menu
-    0x00,                                           // the system's dialog class
-    'T', 'o', 'o', 'l', 's', 0x00,                  // caption "Tools"
-
-    0x04, 0x00, 0x04, 0x00, 0x64, 0x00, 0x28, 0x00, // x 4, y 4, cx 100, cy 40
-    0x0A, 0x00,                                     // id 10
-    0x00, 0x00, 0x00, 0x50,                         // child, visible
-    'd', 'e', 'w', 'T', 'o', 'o', 'l', 'b', 'o', 'x', 0x00,
-    0x00,                                           // empty text
-    0x0B, 0x03, 0x02, 0x1E, 0x14, 0x00,             // 11 bytes: count 3, parameters
-    0x07, 0x00, 0x08, 0x00, 0x09, 0x00,             //   entries 7, 8, 9
-
-    0x04, 0x00, 0x32, 0x00, 0xBE, 0x00, 0x10, 0x00, // x 4, y 50, cx 190, cy 16
-    0x0B, 0x00,                                     // id 11
-    0x00, 0x00, 0x00, 0x50,                         // child, visible
-    'd', 'e', 'w', 'T', 'o', 'o', 'l', 'b', 'a', 'r', 0x00,
-    0x00,                                           // empty text
-    0x00,                                           // no creation data
-};
-// clang-format on
-constexpr std::string_view ToolsTemplateName = "TOOLS";
 
 std::vector<std::uint8_t> ToolboxBlock(std::uint8_t count, std::vector<std::uint16_t> values,
                                        std::array<std::uint8_t, 4> params = {}) {
@@ -285,7 +256,7 @@ namespace {
 // the TOOLS template bound to a second pair of wrappers.
 struct TToolWindows {
     TToolWindows() {
-        RegisterDialogTemplate(ToolsTemplateName, ToolsTemplate);
+        RegisterToolsTemplate();
         const std::uint16_t values[] = {7, 8, 9};
         const TToolbarEntry entries[] = {{7, 0, 1, 2, 3, 4}, {8, 0, 5, 6, 7, 8}};
         Toolbox = new TToolboxControl(&Main, 5, "Tools", 0, 0, 100, 40, WS_CHILD | WS_VISIBLE, 3, 0,
@@ -293,8 +264,8 @@ struct TToolWindows {
         Toolbar = new TToolbarControl(&Main, 6, 0, 50, 200, 20, WS_CHILD | WS_VISIBLE, 0x10, 0, 0,
                                       0, 0, 2, entries);
         Dialog = new TDialog(&Main, ToolsTemplateName);
-        BoundToolbox = new TToolboxControl(Dialog, 10);
-        BoundToolbar = new TToolbarControl(Dialog, 11);
+        BoundToolbox = new TToolboxControl(Dialog, ToolsToolboxId);
+        BoundToolbar = new TToolbarControl(Dialog, ToolsToolbarId);
     }
     bool Create() { return Main.Create() && Dialog->Create(); }
 

@@ -7,6 +7,7 @@
 #include "platform/custom_controls.h"
 #include "platform/qt/control_painters.h"
 #include "platform/qt/record_widget.h"
+#include "platform/qt/tool_controls_paint.h"
 #include "platform/window_record.h"
 #include "platform/windows_api.h"
 
@@ -62,7 +63,9 @@ QString TextOf(const std::string& text) {
 
 } // namespace
 
-TQtBackend::TQtBackend(TDesktopOptions options) : Options(options) {}
+TQtBackend::TQtBackend(TDesktopOptions options) : Options(options) {
+    RegisterToolControlPainters();
+}
 
 TQtBackend::~TQtBackend() {
     for (HWND window : GetTopLevelWindows()) {
