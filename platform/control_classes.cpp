@@ -1,20 +1,13 @@
 #include "platform/control_classes.h"
 
 #include "platform/custom_controls.h"
+#include "platform/name_key.h"
 
 #include <algorithm>
 #include <cctype>
 #include <map>
 
 namespace {
-
-// Class names compare without regard to case, as the window system has always done.
-std::string ClassKey(std::string_view className) {
-    std::string key(className);
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return key;
-}
 
 using TClassTable = std::map<std::string, TWindowProcFactory>;
 
@@ -33,9 +26,9 @@ TClassTable& Table() {
     static bool builtInsRegistered = false;
     if (!builtInsRegistered) {
         builtInsRegistered = true;
-        RawTable()[ClassKey(StaticClassName)] = MakePlainWindowProc;
-        RawTable()[ClassKey(PlainWindowClassName)] = MakePlainWindowProc;
-        RawTable()[ClassKey(SystemDialogClassName)] = MakePlainWindowProc;
+        RawTable()[NameKey(StaticClassName)] = MakePlainWindowProc;
+        RawTable()[NameKey(PlainWindowClassName)] = MakePlainWindowProc;
+        RawTable()[NameKey(SystemDialogClassName)] = MakePlainWindowProc;
         RegisterCustomControlClasses();
     }
     return RawTable();
@@ -47,17 +40,17 @@ bool RegisterControlClass(std::string_view className, TWindowProcFactory factory
     if (className.empty() || !factory) {
         return false;
     }
-    Table()[ClassKey(className)] = std::move(factory);
+    Table()[NameKey(className)] = std::move(factory);
     return true;
 }
 
 bool IsControlClassRegistered(std::string_view className) {
-    return Table().count(ClassKey(className)) != 0;
+    return Table().count(NameKey(className)) != 0;
 }
 
 std::unique_ptr<TWindowProc> MakeWindowProc(std::string_view className,
                                             std::span<const std::uint8_t> createData) {
-    const auto found = Table().find(ClassKey(className));
+    const auto found = Table().find(NameKey(className));
     if (found == Table().end()) {
         return nullptr;
     }

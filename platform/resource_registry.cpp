@@ -1,5 +1,6 @@
 #include "platform/resource_registry.h"
 
+#include "platform/name_key.h"
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -7,14 +8,6 @@
 #include <vector>
 
 namespace {
-
-// Resource names have always been found whatever their case ("METER", "Meter").
-std::string ResourceKey(std::string_view name) {
-    std::string key(name);
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return key;
-}
 
 std::map<std::string, std::vector<std::uint8_t>>& Templates() {
     static std::map<std::string, std::vector<std::uint8_t>> templates;
@@ -25,11 +18,11 @@ std::map<std::string, std::vector<std::uint8_t>>& Templates() {
 
 void RegisterDialogTemplate(std::string_view name, std::span<const std::uint8_t> bytes) {
     // A copy, so that a caller's buffer may go; registering again replaces the bytes.
-    Templates()[ResourceKey(name)].assign(bytes.begin(), bytes.end());
+    Templates()[NameKey(name)].assign(bytes.begin(), bytes.end());
 }
 
 std::span<const std::uint8_t> FindDialogTemplate(std::string_view name) {
-    const auto found = Templates().find(ResourceKey(name));
+    const auto found = Templates().find(NameKey(name));
     if (found == Templates().end()) {
         return {};
     }

@@ -2,6 +2,7 @@
 // and the description (icon, background brush) is what backends show them with.
 
 #include "platform/control_classes.h"
+#include "platform/name_key.h"
 #include "platform/windows_api.h"
 
 #include <algorithm>
@@ -10,13 +11,6 @@
 #include <set>
 
 namespace {
-
-std::string ClassKey(std::string_view className) {
-    std::string key(className);
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return key;
-}
 
 struct TClassEntry {
     std::string Name; // keeps the text that the description's lpszClassName points to
@@ -47,21 +41,21 @@ bool RegisterClass(const WNDCLASS& description) {
     }
     const std::string name = description.lpszClassName;
     RegisterControlClass(name, MakePlainProc);
-    TClassEntry& entry = Described()[ClassKey(name)];
+    TClassEntry& entry = Described()[NameKey(name)];
     entry.Name = name;
     entry.Description = description;
     entry.Description.lpszClassName = entry.Name.c_str();
     entry.Description.lpszMenuName = nullptr; // windows of this system carry no menu
-    EverDescribed().insert(ClassKey(name));
+    EverDescribed().insert(NameKey(name));
     return true;
 }
 
 bool UnregisterClass(std::string_view className) {
-    return Described().erase(ClassKey(className)) != 0;
+    return Described().erase(NameKey(className)) != 0;
 }
 
 bool GetClassInfo(std::string_view className, WNDCLASS* description) {
-    const auto found = Described().find(ClassKey(className));
+    const auto found = Described().find(NameKey(className));
     if (found == Described().end()) {
         return false;
     }
@@ -75,5 +69,5 @@ bool ClassNeedsDescription(std::string_view className) {
     if (GetClassInfo(className, nullptr)) {
         return false;
     }
-    return !IsControlClassRegistered(className) || EverDescribed().count(ClassKey(className)) != 0;
+    return !IsControlClassRegistered(className) || EverDescribed().count(NameKey(className)) != 0;
 }

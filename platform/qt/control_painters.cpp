@@ -1,6 +1,7 @@
 #include "platform/qt/control_painters.h"
 
 #include "platform/custom_controls.h"
+#include "platform/name_key.h"
 #include "platform/window_record.h"
 
 #include <algorithm>
@@ -9,13 +10,6 @@
 #include <string>
 
 namespace {
-
-std::string PainterKey(std::string_view className) {
-    std::string key(className);
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return key;
-}
 
 // Statics draw their text from the top, wrapped at word boundaries like the window system's.
 void PaintStatic(QPainter& painter, const QRect& area, HWND control) {
@@ -63,9 +57,9 @@ void PaintMeter(QPainter& painter, const QRect& area, HWND control) {
 
 std::map<std::string, TControlPainter>& Painters() {
     static std::map<std::string, TControlPainter> painters = {
-        {PainterKey("Static"), PaintStatic},
-        {PainterKey(BorShadeClassName), PaintShade},
-        {PainterKey(MeterControlClassName), PaintMeter},
+        {NameKey("Static"), PaintStatic},
+        {NameKey(BorShadeClassName), PaintShade},
+        {NameKey(MeterControlClassName), PaintMeter},
     };
     return painters;
 }
@@ -73,11 +67,11 @@ std::map<std::string, TControlPainter>& Painters() {
 } // namespace
 
 void RegisterControlPainter(std::string_view className, TControlPainter painter) {
-    Painters()[PainterKey(className)] = std::move(painter);
+    Painters()[NameKey(className)] = std::move(painter);
 }
 
 const TControlPainter* FindControlPainter(std::string_view className) {
-    const auto found = Painters().find(PainterKey(className));
+    const auto found = Painters().find(NameKey(className));
     return found != Painters().end() ? &found->second : nullptr;
 }
 
