@@ -3,14 +3,14 @@
 // value (low byte first).
 
 #include "platform/tool_controls.h"
-#include "platform/window_objects.h"
+#include "progress/tool_entry_control.h"
 
 #include <array>
 #include <cstdint>
 
 using TToolbarEntry = std::array<std::uint8_t, ToolbarEntrySize>;
 
-class TToolbarControl : public TControl {
+class TToolbarControl : public TToolEntryControl {
 public:
     // The control gets its window, with an empty title, when the parent makes its children;
     // `count` entries are copied from `entries` (at most 40). `style` is the whole window style.
@@ -24,22 +24,9 @@ public:
     // Calls the control library's export 5 every time, then names the class.
     std::string GetClassName() override;
 
-    void Repaint();
-    LRESULT GetOptions();                                             // 0x7F61
-    LRESULT ResetEntries();                                           // 0x7F5F
-    LRESULT SetOptions(std::int32_t options);                         // 0x7F60
-    LRESULT ScrollToEntry(std::int16_t index);                        // 0x7F53
-    LRESULT GetSelection();                                           // 0x7F49
-    LRESULT GetEntryCount();                                          // 0x7F4C
-    LRESULT SelectEntry(std::int16_t value);                          // 0x7F46, the entry of value
-    LRESULT ClearSelection();                                         // 0x7F46, no entry
-    LRESULT SetEntryState(std::int16_t value, std::int16_t state);    // 0x7F4F
-    LRESULT ClearEntryStates();                                       // 0x7F4F, every entry
-    LRESULT SetEntryValue(std::int16_t value, std::int16_t newValue); // 0x7F51
-    LRESULT DisableEntry(std::int16_t value);                         // 0x7F52
-    LRESULT EnableEntry(std::int16_t value);                          // 0x7F50
-    LRESULT SetEntriesPerLine(std::int16_t count);                    // 0x7F4B
-    LRESULT FindEntry(std::int16_t value);                            // 0x7F4A
+    LRESULT GetOptions();                     // 0x7F61
+    LRESULT ResetEntries();                   // 0x7F5F
+    LRESULT SetOptions(std::int32_t options); // 0x7F60
 
     // The creation data of the window: entry count, four parameters, the 32-bit parameter low
     // byte first, 40 entries of 6 bytes. All zero for a wrapper bound to a template control.

@@ -10,7 +10,7 @@ TToolboxControl::TToolboxControl(TWindowsObject* parent, int id, std::string_vie
                                  std::uint32_t style, std::uint8_t param1, std::uint8_t param2,
                                  std::uint8_t param3, std::uint8_t param4, std::uint8_t count,
                                  const std::uint16_t* entries)
-    : TControl(parent, id, title, x, y, w, h) {
+    : TToolEntryControl(parent, id, title, x, y, w, h) {
     const auto kept = static_cast<std::uint8_t>(std::min<std::size_t>(count, ToolboxMaxEntries));
     CreateBlock[0] = kept;
     CreateBlock[1] = param1;
@@ -28,17 +28,13 @@ TToolboxControl::TToolboxControl(TWindowsObject* parent, int id, std::string_vie
 
 // The window comes from the template, with the template's creation data; the block stays zero.
 TToolboxControl::TToolboxControl(TWindowsObject* parent, int resourceId)
-    : TControl(parent, resourceId) {}
+    : TToolEntryControl(parent, resourceId) {}
 
 TToolboxControl::~TToolboxControl() = default;
 
 std::string TToolboxControl::GetClassName() {
     DewscExport5();
     return std::string(ToolboxClassName);
-}
-
-void TToolboxControl::Repaint() {
-    RepaintTool(HWindow);
 }
 
 LRESULT TToolboxControl::GetButtonSize() {
@@ -48,52 +44,4 @@ LRESULT TToolboxControl::GetButtonSize() {
 LRESULT TToolboxControl::SetButtonSize(std::int16_t width, std::int16_t height) {
     return SendToolMessage(HWindow, ToolboxSetButtonSizeMessage, ToolWord(width),
                            ToolUnsignedLong(height));
-}
-
-LRESULT TToolboxControl::ScrollToEntry(std::int16_t index) {
-    return SendToolMessage(HWindow, ToolScrollToEntryMessage, ToolWord(index), 0);
-}
-
-LRESULT TToolboxControl::GetSelection() {
-    return SendToolMessage(HWindow, ToolGetSelectionMessage, 0, 0);
-}
-
-LRESULT TToolboxControl::GetEntryCount() {
-    return SendToolMessage(HWindow, ToolGetEntryCountMessage, 0, 0);
-}
-
-LRESULT TToolboxControl::SelectEntry(std::int16_t value) {
-    return SendToToolEntry(HWindow, ToolSelectEntryMessage, value, 0);
-}
-
-LRESULT TToolboxControl::ClearSelection() {
-    return SendToolMessage(HWindow, ToolSelectEntryMessage, NoToolEntry, 0);
-}
-
-LRESULT TToolboxControl::SetEntryState(std::int16_t value, std::int16_t state) {
-    return SendToToolEntry(HWindow, ToolSetEntryStateMessage, value, ToolSignedLong(state));
-}
-
-LRESULT TToolboxControl::ClearEntryStates() {
-    return SendToolMessage(HWindow, ToolSetEntryStateMessage, NoToolEntry, 0);
-}
-
-LRESULT TToolboxControl::SetEntryValue(std::int16_t value, std::int16_t newValue) {
-    return SendToToolEntry(HWindow, ToolSetEntryValueMessage, value, ToolSignedLong(newValue));
-}
-
-LRESULT TToolboxControl::DisableEntry(std::int16_t value) {
-    return SendToToolEntry(HWindow, ToolDisableEntryMessage, value, 0);
-}
-
-LRESULT TToolboxControl::EnableEntry(std::int16_t value) {
-    return SendToToolEntry(HWindow, ToolEnableEntryMessage, value, 0);
-}
-
-LRESULT TToolboxControl::SetEntriesPerLine(std::int16_t count) {
-    return SendToolMessage(HWindow, ToolSetPerLineMessage, ToolWord(count), 0);
-}
-
-LRESULT TToolboxControl::FindEntry(std::int16_t value) {
-    return SendToolMessage(HWindow, ToolFindEntryMessage, ToolWord(value), 0);
 }

@@ -2,13 +2,13 @@
 // The wrapper of the toolbox control: a grid of entry buttons, each named by a 16-bit value.
 
 #include "platform/tool_controls.h"
-#include "platform/window_objects.h"
+#include "progress/tool_entry_control.h"
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-class TToolboxControl : public TControl {
+class TToolboxControl : public TToolEntryControl {
 public:
     // The control gets its window when the parent makes its children; `count` values are read
     // from `entries` (at most 120). `style` is the whole window style.
@@ -22,21 +22,8 @@ public:
     // Calls the control library's export 5 every time, then names the class.
     std::string GetClassName() override;
 
-    void Repaint();
-    LRESULT GetButtonSize();                                          // 0x7F4E
-    LRESULT SetButtonSize(std::int16_t width, std::int16_t height);   // 0x7F4D
-    LRESULT ScrollToEntry(std::int16_t index);                        // 0x7F53
-    LRESULT GetSelection();                                           // 0x7F49
-    LRESULT GetEntryCount();                                          // 0x7F4C
-    LRESULT SelectEntry(std::int16_t value);                          // 0x7F46, the entry of value
-    LRESULT ClearSelection();                                         // 0x7F46, no entry
-    LRESULT SetEntryState(std::int16_t value, std::int16_t state);    // 0x7F4F
-    LRESULT ClearEntryStates();                                       // 0x7F4F, every entry
-    LRESULT SetEntryValue(std::int16_t value, std::int16_t newValue); // 0x7F51
-    LRESULT DisableEntry(std::int16_t value);                         // 0x7F52
-    LRESULT EnableEntry(std::int16_t value);                          // 0x7F50
-    LRESULT SetEntriesPerLine(std::int16_t count);                    // 0x7F4B
-    LRESULT FindEntry(std::int16_t value);                            // 0x7F4A
+    LRESULT GetButtonSize();                                        // 0x7F4E
+    LRESULT SetButtonSize(std::int16_t width, std::int16_t height); // 0x7F4D
 
     // The creation data of the window: entry count, four parameters, 120 values low byte first.
     // All zero for a wrapper bound to a template control.
