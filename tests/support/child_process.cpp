@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -12,7 +13,7 @@ extern char** environ;
 namespace {
 
 [[noreturn]] void RunChild(const TChildRun& run, const TTempDir& io) {
-    const int in = ::open("/dev/null", O_RDONLY);
+    const int in = ::open(io.File("in").c_str(), O_RDONLY);
     const int out = ::open(io.File("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(io.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
@@ -21,6 +22,13 @@ namespace {
     }
     if (!run.WorkingDirectory.empty() && ::chdir(run.WorkingDirectory.c_str()) != 0) {
         ::_exit(126);
+    }
+    if (run.FileSizeLimit) {
+        // Writing past the limit then fails with EFBIG instead of killing the program.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(*run.FileSizeLimit),
+                           static_cast<rlim_t>(*run.FileSizeLimit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     for (const std::string& setting : run.Environment) {
         const auto equals = setting.find('=');
@@ -38,6 +46,7 @@ namespace {
 } // namespace
 
 TChildProcess::TChildProcess(const TChildRun& run) {
+    Io.Write("in", run.Input);
     Child = ::fork();
     if (Child == 0) {
         RunChild(run, Io);

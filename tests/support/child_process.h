@@ -1,7 +1,7 @@
 #pragma once
 // A program started as a child process that the test keeps hold of while it runs: to stop it, to
-// kill it at a chosen moment, or to start a second one beside it. Its standard input is empty;
-// what it prints is collected when it ends.
+// kill it at a chosen moment, or to start a second one beside it. What it prints is collected
+// when it ends.
 //
 //   TChildProcess first({.Args = {ferrox, "--console", chart}, .Environment =
 //   {"FERROX_FAULT=..."}}); first.WaitStopped();      // it stopped itself
@@ -22,6 +22,9 @@ struct TChildRun {
     std::vector<std::string> Args;        // Args[0] is the program
     std::vector<std::string> Environment; // NAME=VALUE settings added to the test's own
     std::string WorkingDirectory;         // empty: the test's own
+    std::string Input{};                  // its standard input (not a terminal)
+    // Limits the size of files the child may write, to make a real write failure.
+    std::optional<long> FileSizeLimit{};
 };
 
 class TChildProcess {
