@@ -33,9 +33,12 @@ bool TakeDirectory(TLinkWindow& window, TLinkLock& lock) {
         window.Outcome = TLinkOutcome::JobFailed;
         return false;
     case TLockResult::Unavailable:
-        // A directory where no lock file can be made cannot take the targets either; the jobs
-        // say so, naming the file they could not make.
-        break;
+        // Without the lock nothing keeps a second run out, so the link does not start.
+        window.ShowJobError(
+            JobError{ErrorCode, ErrorCaption,
+                     FormatText(LockFailedText, (directory + TLinkLock::FileName).c_str())});
+        window.Outcome = TLinkOutcome::JobFailed;
+        return false;
     }
     return true;
 }

@@ -31,4 +31,5 @@ inline constexpr const char* TransferChangedText =
     "the transactions as they were before the change.\n";
 
 // %s the directory of the chosen chart.
+inline constexpr const char* LockFailedText = "Failure on open lock file %s\n";
 inline constexpr const char* AnotherRunText = "Another link run is using %s\n";

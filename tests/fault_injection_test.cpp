@@ -142,8 +142,8 @@ TEST(FaultInjection, EveryFailingCallFailsTheRunAndLosesNothing) {
             EXPECT_EQ(BrokenInvariants(now, position.Before, complete), "");
             EXPECT_EQ(Strangers(dir, false), std::vector<std::string>{});
             const std::string concerned = ConcernedName(calls, position.Call, reference);
-            if (concerned == ".ferrox.lock") {
-                // The lock only keeps a second run out; without it the link goes on.
+            if (concerned == ".ferrox.lock" && call.Kind != "open") {
+                // Letting go of the lock at the end cannot undo a link that is complete.
                 EXPECT_EQ(result.ExitStatus, 0) << result.Err;
                 EXPECT_EQ(WithoutDate(now.Chart), WithoutDate(complete.Chart));
                 EXPECT_EQ(now.Import, complete.Import);
