@@ -44,6 +44,13 @@ const TAccountKey* TAccountIndex::Find(std::string_view number) {
 
 std::optional<std::string_view> TAccountIndex::FindName(std::string_view number) {
     Prepare();
+    return FindPreparedName(number);
+}
+
+std::optional<std::string_view> TAccountIndex::FindPreparedName(std::string_view number) const {
+    if (!Prepared) {
+        return std::nullopt;
+    }
     const TSlot* slot = Probe(number);
     if (slot == nullptr) {
         return std::nullopt;
@@ -53,13 +60,13 @@ std::optional<std::string_view> TAccountIndex::FindName(std::string_view number)
                             head.NameLength);
 }
 
-void TAccountIndex::PrefetchPlace(std::string_view number) {
+void TAccountIndex::PrefetchPlace(std::string_view number) const {
     if (Prepared && !Table.empty()) {
         __builtin_prefetch(&Table[HashOf(number) & (Table.size() - 1)]);
     }
 }
 
-void TAccountIndex::PrefetchEntry(std::string_view number) {
+void TAccountIndex::PrefetchEntry(std::string_view number) const {
     if (!Prepared || Table.empty()) {
         return;
     }

@@ -28,11 +28,17 @@ public:
     // The name of the entry that Find answers, from a copy kept beside the look-up table: the
     // transfer import asks once per record, and one memory access then gives number and name.
     std::optional<std::string_view> FindName(std::string_view number);
+    // Puts the entries in order and builds the look-up table; the first look-up or walk does it
+    // otherwise. Once prepared, and until the next Add, the index answers the const look-ups
+    // below from several threads at once.
+    void Prepare();
+    // FindName of a prepared index.
+    std::optional<std::string_view> FindPreparedName(std::string_view number) const;
     // Hints for a look-up coming soon, so that the memory it needs is fetched while other work
     // goes on: first the table's place for the number, then (once that is near) its entry.
     // Neither changes anything; both cost a hash.
-    void PrefetchPlace(std::string_view number);
-    void PrefetchEntry(std::string_view number);
+    void PrefetchPlace(std::string_view number) const;
+    void PrefetchEntry(std::string_view number) const;
 
 private:
     // One place of the look-up table: the number's hash beside the key's position, so that a
@@ -48,7 +54,6 @@ private:
         std::size_t NameLength;
     };
 
-    void Prepare();
     std::vector<std::size_t> SortedOrder() const;
     void MoveInto(const std::vector<std::size_t>& order);
     void BuildTable(const std::vector<std::size_t>& places);

@@ -96,6 +96,11 @@ bool TSourceFile::Fill() {
     return true;
 }
 
+void TSourceFile::Prefill(std::size_t count) {
+    while (End - Begin < count && Fill()) {
+    }
+}
+
 bool TSourceFile::ReadLine(std::string_view& line) {
     std::size_t searched = Begin;
     for (;;) {

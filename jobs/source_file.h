@@ -32,6 +32,11 @@ public:
         return End > Begin ? std::string_view(Buffer.data() + Begin, End - Begin)
                            : std::string_view();
     }
+    // Reads on until at least count bytes are buffered behind the last line, or the text ends,
+    // or reading fails (which ReadLine then reports, once the buffered bytes are taken).
+    void Prefill(std::size_t count);
+    // Takes the first count bytes of Buffered() as read; ReadLine goes on behind them.
+    void Consume(std::size_t count) { Begin += count < End - Begin ? count : End - Begin; }
     // Starts reading again from the first byte.
     int Rewind();
 

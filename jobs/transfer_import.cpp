@@ -2,59 +2,21 @@
 
 #include "jobs/account_index.h"
 #include "jobs/decimal.h"
+#include "jobs/glxfer_conversion.h"
 #include "jobs/glxfer_iif.h"
 #include "jobs/glxfer_record.h"
 #include "jobs/job_messages.h"
 #include "jobs/message_format.h"
+#include "jobs/record_batch.h"
 #include "progress/meter_dialog.h"
 
-#include <optional>
+#include <memory>
 #include <utility>
 
 namespace {
 
 constexpr std::string_view ZeroCount = "000000";
 static_assert(ZeroCount.size() == GlxferCountWidth);
-
-// The billing program leaves the name empty for its own bookings.
-constexpr std::string_view DefaultName = "Kronwell";
-
-std::string_view RowTypeOf(char lineKind) {
-    switch (lineKind) {
-    case '1':
-        return "TRNS";
-    case '2':
-        return "SPL";
-    default:
-        return {};
-    }
-}
-
-std::string_view TransactionTypeOf(char typeLetter) {
-    switch (typeLetter) {
-    case 'C':
-        return "CREDIT MEMO";
-    case 'I':
-        return "INVOICE";
-    case 'P':
-        return "PAYMENT";
-    default:
-        return "GENERAL JOURNAL";
-    }
-}
-
-std::string_view DocumentNumberOf(const TGlxferRecord& record) {
-    switch (record.TypeLetter) {
-    case 'C':
-        return "CREDIT";
-    case 'I':
-        return record.InvoiceNumber;
-    case 'P':
-        return record.PaymentNumber;
-    default:
-        return "TOTAL";
-    }
-}
 
 // Zeroes the count and syncs it. When that fails, the count as read is put back, so that the
 // file reads as still waiting, as the failure's message says.
@@ -72,38 +34,6 @@ int FailMarking(TTransferImport& job, const char* format) {
     job.ReportError(JobError{ErrorCode, ErrorCaption,
                              FormatText(format, job.SourcePath.c_str(), job.TargetPath.c_str())});
     return -1;
-}
-
-// A large chart's look-up table does not stay in the cache, and each record's look-up would
-// wait for memory. So the accounts of records already read are fetched early: the entry of the
-// record two ahead, whose table place was fetched two records before, and the table place of
-// the record four ahead. Only hints: a line that is not a record here costs a useless fetch.
-void LookAhead(std::string_view ahead, TAccountIndex& index) {
-    constexpr std::size_t AccountOffset = 8;
-    constexpr std::size_t AccountWidth = 15;
-    constexpr std::size_t EntryDistance = 2;
-    constexpr std::size_t PlaceDistance = 4;
-    if (ahead.size() <= GlxferLineLength) {
-        return;
-    }
-    // Records end in CR LF or in LF alone; the next record shows which.
-    const std::size_t stride =
-        ahead[GlxferLineLength] == '\n' ? GlxferLineLength + 1 : GlxferLineLength + 2;
-    const auto accountOf = [&](std::size_t distance, std::string_view& number) {
-        const std::size_t at = (distance - 1) * stride + AccountOffset;
-        if (ahead.size() < at + AccountWidth) {
-            return false;
-        }
-        number = AccountNumberOf(ahead.substr(at, AccountWidth));
-        return true;
-    };
-    std::string_view number;
-    if (accountOf(EntryDistance, number)) {
-        index.PrefetchEntry(number);
-    }
-    if (accountOf(PlaceDistance, number)) {
-        index.PrefetchPlace(number);
-    }
 }
 
 } // namespace
@@ -165,36 +95,16 @@ int TTransferImport::MarkConsumed() {
 
 int TTransferImport::ConvertRecord(std::string_view record, std::string& line,
                                    long long recordIndex) {
-    const TGlxferRecord fields = ReadGlxferRecord(record);
-    const std::optional<std::string_view> accountName =
-        AccountIndex != nullptr ? AccountIndex->FindName(fields.AccountNumber) : std::nullopt;
-    if (!accountName) {
+    line.clear();
+    if (AccountIndex == nullptr) {
         Fail(InvalidAccountText, SourcePath);
         return 0;
     }
-    TIifLine iif;
-    iif.RowType = RowTypeOf(fields.LineKind);
-    iif.Id = recordIndex;
-    iif.TransactionType = TransactionTypeOf(fields.TypeLetter);
-    iif.Date = fields.Date;
-    iif.Account = *accountName;
-    iif.Name = fields.Name.empty() ? DefaultName : fields.Name;
-    iif.DocumentNumber = DocumentNumberOf(fields);
-    iif.Memo = fields.Memo;
-    // Each transaction starts with its TRNS line; the one before it is closed first.
-    if (fields.LineKind == '1' && recordIndex != 0 && Put(IifEndTransaction) != 0) {
+    AccountIndex->Prepare();
+    if (!AppendConvertedRecord(line, record, recordIndex, *AccountIndex)) {
+        Fail(InvalidAccountText, SourcePath);
         return 0;
     }
-    line.clear();
-    if (IsNonZeroAmount(fields.Debit)) {
-        iif.Amount = fields.Debit;
-    } else if (!fields.Credit.empty()) {
-        iif.Amount = fields.Credit;
-        iif.IsCredit = true;
-    } else {
-        return 1; // no amount, no line
-    }
-    AppendIifLine(line, iif);
     return 1;
 }
 
@@ -226,10 +136,22 @@ int TTransferImport::ConvertRecords(TMeterDialog* meter) {
     if (Put(IifHeaderLines) != 0) {
         return -1;
     }
+    std::unique_ptr<TBatchConverter> batches;
+    if (AccountIndex != nullptr && ItemCount >= Batching.MinRecords) {
+        AccountIndex->Prepare();
+        batches = std::make_unique<TBatchConverter>(*AccountIndex, Batching);
+    }
     std::string line;
     line.reserve(2 * GlxferLineLength);
     std::string_view record;
     for (long long index = 0; index < ItemCount; ++index) {
+        if (batches != nullptr && ConvertBatches(*batches, meter, index) != 0) {
+            return -1;
+        }
+        if (index == ItemCount) {
+            break;
+        }
+        // One record the plain way: whatever a batch stopped before is settled here.
         if (meter != nullptr) {
             meter->Update(index + 1);
         }
@@ -237,7 +159,7 @@ int TTransferImport::ConvertRecords(TMeterDialog* meter) {
             return -1;
         }
         if (AccountIndex != nullptr) {
-            LookAhead(SourceFile.Buffered(), *AccountIndex);
+            FetchAccountsAhead(SourceFile.Buffered(), *AccountIndex);
         }
         if (ConvertRecord(record, line, index) == 0 || Put(line) != 0) {
             return -1;
@@ -251,6 +173,53 @@ int TTransferImport::ConvertRecords(TMeterDialog* meter) {
         return Fail(CountMismatchText, SourcePath);
     }
     return Put(IifEndTransaction);
+}
+
+// Converts batches of the whole records that are read next until one ends before a record or
+// the records run out, and moves index behind them. Each batch's output is written while the
+// next one is converted.
+int TTransferImport::ConvertBatches(TBatchConverter& batches, TMeterDialog* meter,
+                                    long long& index) {
+    const std::vector<TConvertedRun>* written = nullptr;
+    long long writtenFrom = index;
+    for (;;) {
+        SourceFile.Prefill(Batching.BatchBytes);
+        const std::string_view bytes = SourceFile.Buffered();
+        batches.Begin(bytes, index, ItemCount - index);
+        const int put = written != nullptr ? PutRuns(*written, writtenFrom, meter) : 0;
+        const std::vector<TConvertedRun>& runs = batches.End();
+        if (put != 0) {
+            return -1;
+        }
+        long long converted = 0;
+        for (const TConvertedRun& run : runs) {
+            converted += run.Records;
+        }
+        SourceFile.Consume(static_cast<std::size_t>(converted) * RecordStride(bytes));
+        writtenFrom = index;
+        index += converted;
+        written = &runs;
+        if (converted == 0 || converted < batches.Offered() || index == ItemCount) {
+            return PutRuns(runs, writtenFrom, meter);
+        }
+    }
+}
+
+// The progress dialog sees every record of the runs, in order, as it would one by one.
+int TTransferImport::PutRuns(const std::vector<TConvertedRun>& runs, long long firstIndex,
+                             TMeterDialog* meter) {
+    for (const TConvertedRun& run : runs) {
+        if (meter != nullptr) {
+            for (long long r = 1; r <= run.Records; ++r) {
+                meter->Update(firstIndex + r);
+            }
+        }
+        firstIndex += run.Records;
+        if (Put(run.Output) != 0) {
+            return -1;
+        }
+    }
+    return 0;
 }
 
 // 0 with the next record, or -1 after reporting why there is none.

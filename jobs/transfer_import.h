@@ -3,11 +3,13 @@
 // transaction file GLXFER.IIF, checking every account against the index, and marks GLXFER.DAT
 // as consumed once GLXFER.IIF is safely in place.
 
+#include "jobs/record_batch.h"
 #include "jobs/transfer_job.h"
 
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 class TTransferImport : public TTransferJob {
 public:
@@ -21,14 +23,20 @@ public:
     // Zeroes the record count of GLXFER.DAT (its bytes 20 to 25 only) and syncs it. 0, or
     // non-zero after reporting.
     virtual int MarkConsumed();
-    // Fills line with the record's IIF line (left empty for a record without an amount); may
-    // first write an ENDTRNS line to the target. 1 to go on, 0 after reporting.
+    // Fills line with what the record adds to the target: an ENDTRNS line first when it opens a
+    // transaction that is not the first, then its IIF line (none for a record without an
+    // amount). 1 to go on, 0 after reporting.
     virtual int ConvertRecord(std::string_view record, std::string& line, long long recordIndex);
     // The whole job: 0 on success, -1 after reporting a failure.
     virtual int Run(TMeterDialog* meter);
 
+    // How records are converted many at a time; the output is the same whatever it says.
+    TBatchSettings Batching;
+
 private:
     int ConvertRecords(TMeterDialog* meter);
+    int ConvertBatches(TBatchConverter& batches, TMeterDialog* meter, long long& index);
+    int PutRuns(const std::vector<TConvertedRun>& runs, long long firstIndex, TMeterDialog* meter);
     int NextRecord(std::string_view& record, long long recordIndex);
     int SkipEmptyLines(bool& lineFollows);
     int FailMalformed(long long recordIndex);

@@ -1,0 +1,49 @@
+#pragma once
+// A few threads that run the parts of one piece of work side by side with the thread that asks
+// for it, and hand control back only when every part is done. Made once for a job, so that a
+// thread is never started per piece of work.
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TWorkerPool {
+public:
+    // Starts up to `helpers` threads; fewer when the system refuses more, none for 0.
+    explicit TWorkerPool(unsigned helpers);
+    TWorkerPool(const TWorkerPool&) = delete;
+    TWorkerPool& operator=(const TWorkerPool&) = delete;
+    ~TWorkerPool();
+
+    // The threads that share a piece of work: the helpers and the caller.
+    unsigned Threads() const { return static_cast<unsigned>(Helpers.size()) + 1; }
+    // Calls part(i) once for every i below parts, on the helpers and on the calling thread, and
+    // returns when all calls have returned. part must not throw.
+    void Run(std::size_t parts, std::function<void(std::size_t)> part);
+    // Run in two halves, so that the caller can do other work while the helpers begin: Start
+    // hands the parts to the helpers and returns at once; Finish takes the parts still waiting
+    // on the calling thread and returns when all are done. Every Start needs its Finish.
+    void Start(std::size_t parts, std::function<void(std::size_t)> part);
+    void Finish();
+
+    // One helper per processor beside the calling thread, at most `limit`.
+    static unsigned HelpersFor(unsigned limit);
+
+private:
+    void Serve();
+    void TakeParts(std::unique_lock<std::mutex>& lock);
+
+    std::mutex Lock;
+    std::condition_variable WorkArrived;
+    std::condition_variable WorkDone;
+    std::function<void(std::size_t)> Part;
+    std::size_t Parts = 0;
+    std::size_t NextPart = 0;
+    std::size_t Running = 0; // parts taken and not yet finished
+    unsigned long long Round = 0;
+    bool Stopping = false;
+    std::vector<std::thread> Helpers;
+};

@@ -1,0 +1,263 @@
+// Records converted in batches on several threads must give exactly what converting them one
+// at a time gives: the same GLXFER.IIF byte for byte, the same failure with the same record
+// number, the same GLXFER.DAT afterwards and the same progress, wherever a batch or a thread's
+// stretch happens to begin or end.
+
+#include "jobs/account_index.h"
+#include "jobs/transfer_import.h"
+#include "progress/meter_dialog.h"
+#include "resources/program_resources.h"
+#include "tests/support/recording_backend.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/transfer_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const ChartKeys[] = {"4000\tSales", "123\tCash", "100\tKept zeros",
+                                 "5000\tCost of goods", "123456789012345\tLong number"};
+const char* const RecordAccounts[] = {"0004000", "123", "0000100", "5000", "123456789012345"};
+
+void FillIndex() {
+    AccountIndex = std::make_unique<TAccountIndex>();
+    for (const char* key : ChartKeys) {
+        AccountIndex->Add(TAccountKey(key));
+    }
+}
+
+// Records of every kind: transactions of one to four lines, every type letter, debits,
+// credits, zero and blank amounts, blank names, values that hold a CR.
+std::vector<std::string> Records(int count) {
+    std::vector<std::string> records;
+    for (int i = 0; i < count; ++i) {
+        TTransferFields fields;
+        fields.LineKind = i % 4 == 0 || i % 7 == 3 ? '1' : '2';
+        fields.Type = "ICPJ"[i % 4];
+        fields.Account = RecordAccounts[i % 5];
+        fields.Debit = i % 3 == 0 ? "" : (i % 5 == 0 ? "0.00" : std::to_string(i) + ".25");
+        fields.Credit = i % 3 == 0 ? (i % 2 == 0 ? "-" : "") + std::to_string(i) + ".50" : "";
+        fields.Name = i % 6 == 0 ? "" : "Client " + std::to_string(i);
+        fields.Memo = i % 11 == 0 ? "memo\rwith CR" : "memo " + std::to_string(i);
+        fields.Invoice = std::to_string(1000 + i);
+        fields.Payment = std::to_string(2000 + i);
+        records.push_back(TransferRecord(fields));
+    }
+    return records;
+}
+
+std::string CountField(long long count) {
+    std::string field = std::to_string(count);
+    return std::string(6 - field.size(), '0') + field;
+}
+
+// A GLXFER.DAT whose header announces count records; each record ends as lineEnd says.
+std::string Dat(long long count, const std::vector<std::string>& records,
+                const std::function<std::string(std::size_t)>& lineEnd) {
+    std::string dat = TransferHeader(CountField(count)) + "\r\n";
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        dat += records[i] + lineEnd(i);
+    }
+    return dat;
+}
+
+std::string CrLf(std::size_t) {
+    return "\r\n";
+}
+
+std::string Dat(const std::vector<std::string>& records) {
+    return Dat(static_cast<long long>(records.size()), records, CrLf);
+}
+
+std::vector<std::string> With(std::vector<std::string> records, std::size_t at,
+                              std::string record) {
+    records[at] = std::move(record);
+    return records;
+}
+
+std::string UnknownAccountRecord() {
+    return TransferRecord({.Account = "777"});
+}
+
+struct TBatchCase {
+    const char* Name;
+    std::function<std::string()> Dat;
+};
+
+const TBatchCase Cases[] = {
+    {"CrLf", [] { return Dat(Records(40)); }},
+    {"Lf", [] { return Dat(40, Records(40), [](std::size_t) { return "\n"; }); }},
+    {"MixedLineEnds",
+     [] {
+         return Dat(40, Records(40),
+                    [](std::size_t i) { return i == 13 || i == 27 ? "\n" : "\r\n"; });
+     }},
+    {"LastRecordWithoutLineEnd",
+     [] { return Dat(40, Records(40), [](std::size_t i) { return i == 39 ? "" : "\r\n"; }); }},
+    {"EmptyLinesAndCtrlZAtTheEnd",
+     [] {
+         return Dat(Records(40)) + "\r\n\n\r\n\x1a"
+                                   "after";
+     }},
+    {"CtrlZAmongTheRecords",
+     [] {
+         return Dat(40, Records(40), [](std::size_t i) { return i == 20 ? "\r\n\x1a" : "\r\n"; });
+     }},
+    {"FewerRecordsThanAnnounced", [] { return Dat(45, Records(40), CrLf); }},
+    {"MoreRecordsThanAnnounced", [] { return Dat(30, Records(40), CrLf); }},
+    {"ShortFirstRecord", [] { return Dat(With(Records(40), 0, Records(1)[0].substr(0, 100))); }},
+    {"ShortSecondRecord", [] { return Dat(With(Records(40), 1, Records(2)[1].substr(0, 125))); }},
+    {"ShortRecordInTheMiddle",
+     [] { return Dat(With(Records(40), 16, Records(17)[16].substr(0, 60))); }},
+    {"ShortLastRecord", [] { return Dat(With(Records(40), 39, Records(40)[39].substr(0, 90))); }},
+    {"LongRecord", [] { return Dat(With(Records(40), 17, Records(18)[17] + "1234")); }},
+    {"LineEndInsideARecord",
+     [] {
+         std::string record = Records(10)[9];
+         record[60] = '\n';
+         return Dat(With(Records(40), 9, record));
+     }},
+    {"CrBeforeTheLfOfARecord",
+     [] {
+         std::string record = Records(23)[22];
+         record.back() = '\r';
+         return Dat(40, With(Records(40), 22, record), [](std::size_t) { return "\n"; });
+     }},
+    {"EmptyLineAmongTheRecords",
+     [] {
+         return Dat(40, Records(40), [](std::size_t i) { return i == 11 ? "\r\n\r\n" : "\r\n"; });
+     }},
+    {"UnknownAccountFirst", [] { return Dat(With(Records(40), 0, UnknownAccountRecord())); }},
+    {"UnknownAccountLater", [] { return Dat(With(Records(40), 25, UnknownAccountRecord())); }},
+    {"UnknownAccountBeforeAShortRecord",
+     [] { return Dat(With(With(Records(40), 8, UnknownAccountRecord()), 30, "too short")); }},
+    {"ShortRecordBeforeAnUnknownAccount",
+     [] { return Dat(With(With(Records(40), 8, "too short"), 30, UnknownAccountRecord())); }},
+    {"ManyRecords", [] { return Dat(Records(20000)); }},
+};
+
+class TRecordingMeter : public TMeterDialog {
+public:
+    TRecordingMeter() : TMeterDialog(nullptr, "METER") {}
+    void Update(long long position) override {
+        Positions.push_back(position);
+        TMeterDialog::Update(position);
+    }
+    std::vector<long long> Positions;
+};
+
+// What a run leaves behind and says.
+struct TOutcome {
+    int Result = 0;
+    std::string ErrorText;
+    std::string Iif;
+    std::string DatAfter;
+    std::string Listing;
+    std::vector<long long> Positions;
+};
+
+TOutcome Import(const std::string& dat, const TBatchSettings& batching) {
+    TTempDir dir;
+    dir.Write("GLXFER.DAT", dat);
+    dir.Write("GLXFER.IIF", "earlier GLXFER.IIF\r\n");
+    TRecordingBackend ui;
+    RegisterProgramResources();
+    TRecordingMeter meter;
+    FillIndex();
+    TOutcome outcome;
+    {
+        TTransferImport job(dir.File("GLXFER.DAT"), dir.File("GLXFER.IIF"));
+        job.Batching = batching;
+        outcome.Result = job.Run(&meter);
+        // Each run has its own directory; the text names the file by its place in it.
+        outcome.ErrorText = job.LastError().text;
+        for (std::size_t at; (at = outcome.ErrorText.find(dir.Path())) != std::string::npos;) {
+            outcome.ErrorText.replace(at, dir.Path().size(), "DIR");
+        }
+    }
+    outcome.Iif = dir.Read("GLXFER.IIF");
+    outcome.DatAfter = dir.Read("GLXFER.DAT");
+    outcome.Listing = dir.Listing();
+    outcome.Positions = meter.Positions;
+    return outcome;
+}
+
+TBatchSettings OneAtATime() {
+    TBatchSettings settings;
+    settings.MinRecords = LLONG_MAX;
+    return settings;
+}
+
+// Batches of two records and a bit, of eight, of about a hundred and the usual size; stretches
+// of one record each on up to three helpers, and of the usual length.
+std::vector<TBatchSettings> Batchings() {
+    std::vector<TBatchSettings> batchings;
+    for (const std::size_t bytes : {300u, 1030u, 12800u, 1u << 20}) {
+        for (const long long stretch : {1LL, 512LL}) {
+            TBatchSettings settings;
+            settings.BatchBytes = bytes;
+            settings.Helpers = 3;
+            settings.MinRecords = 0;
+            settings.MinStretch = stretch;
+            batchings.push_back(settings);
+        }
+    }
+    return batchings;
+}
+
+class BatchedImport : public ::testing::TestWithParam<TBatchCase> {
+protected:
+    void TearDown() override { AccountIndex.reset(); }
+};
+
+TEST_P(BatchedImport, GivesWhatOneRecordAtATimeGives) {
+    const std::string dat = GetParam().Dat();
+    const TOutcome expected = Import(dat, OneAtATime());
+    for (const TBatchSettings& batching : Batchings()) {
+        SCOPED_TRACE("batch of " + std::to_string(batching.BatchBytes) + " bytes, stretches of " +
+                     std::to_string(batching.MinStretch));
+        const TOutcome batched = Import(dat, batching);
+        EXPECT_EQ(batched.Result, expected.Result);
+        EXPECT_EQ(batched.ErrorText, expected.ErrorText);
+        EXPECT_TRUE(batched.Iif == expected.Iif) << "GLXFER.IIF differs";
+        EXPECT_EQ(batched.DatAfter, expected.DatAfter);
+        EXPECT_EQ(batched.Listing, expected.Listing);
+        EXPECT_TRUE(batched.Positions == expected.Positions) << "the progress differs";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchedImport, ::testing::ValuesIn(Cases),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
+// The fixtures above must reach the paths they are named for, or the comparison proves little.
+TEST(BatchedImportFixtures, ReachEveryOutcome) {
+    const auto textOf = [](const char* name) {
+        for (const TBatchCase& c : Cases) {
+            if (std::string(c.Name) == name) {
+                return Import(c.Dat(), OneAtATime()).ErrorText;
+            }
+        }
+        return std::string("no such case");
+    };
+    EXPECT_EQ(textOf("CrLf"), "");
+    EXPECT_EQ(textOf("MixedLineEnds"), "");
+    EXPECT_EQ(textOf("EmptyLinesAndCtrlZAtTheEnd"), "");
+    EXPECT_NE(textOf("CtrlZAmongTheRecords").find("Record count mismatch"), std::string::npos);
+    EXPECT_NE(textOf("ShortRecordInTheMiddle").find("Malformed record 17 "), std::string::npos);
+    EXPECT_NE(textOf("LineEndInsideARecord").find("Malformed record 10 "), std::string::npos);
+    EXPECT_NE(textOf("CrBeforeTheLfOfARecord").find("Malformed record 23 "), std::string::npos);
+    EXPECT_NE(textOf("EmptyLineAmongTheRecords").find("Malformed record 13 "), std::string::npos);
+    EXPECT_NE(textOf("UnknownAccountBeforeAShortRecord").find("Invalid account"),
+              std::string::npos);
+    EXPECT_NE(textOf("ShortRecordBeforeAnUnknownAccount").find("Malformed record 9 "),
+              std::string::npos);
+    AccountIndex.reset();
+}
+
+} // namespace
