@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -94,6 +95,24 @@ private:
     bool PathMustExist = false;
 };
 
+// Icons and type names by kind and name alone ("Folder", "IIF File"). The toolkit's own choice
+// reads the start of every file in the folder to learn its type, which makes the dialog slow to
+// come up in a folder of many or large files.
+class TKindIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override {
+        return icon(info.isDir() ? QFileIconProvider::Folder : QFileIconProvider::File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) {
+            return QStringLiteral("Folder");
+        }
+        const QString suffix = info.suffix().toUpper();
+        return suffix.isEmpty() ? QStringLiteral("File") : suffix + QStringLiteral(" File");
+    }
+};
+
 } // namespace
 
 int TQtBackend::ShowMessageBox(HWND owner, std::string_view text, std::string_view caption,
@@ -120,6 +139,8 @@ bool TQtBackend::AskOpenFileName(OPENFILENAME& request, std::uint32_t* extendedE
                            QString::fromLocal8Bit(request.lpstrTitle.c_str()), directory,
                            (request.Flags & OFN_PATHMUSTEXIST) != 0);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    static TKindIconProvider kindIcons;
+    dialog.setIconProvider(&kindIcons);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Open"));
