@@ -81,19 +81,26 @@ inline std::vector<TMeterView> MetersOnScreen() {
     return meters;
 }
 
-// Calls back whenever a widget is about to paint: what it paints is its record's state now.
+// Calls back whenever a widget is about to paint (what it paints is its record's state now),
+// and whenever a modal window comes up, so that it is answered at once, not at the next tick.
 class TPaintWatcher : public QObject {
 public:
-    explicit TPaintWatcher(std::function<void()> painting) : Painting(std::move(painting)) {}
+    TPaintWatcher(std::function<void()> painting, std::function<void()> modalShown)
+        : Painting(std::move(painting)), ModalShown(std::move(modalShown)) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && RecordOfWidget(qobject_cast<QWidget*>(watched))) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && RecordOfWidget(widget)) {
             Painting();
+        } else if (event->type() == QEvent::Show && widget != nullptr && widget->isWindow() &&
+                   widget->isModal()) {
+            ModalShown();
         }
         return false;
     }
 
 private:
     std::function<void()> Painting;
+    std::function<void()> ModalShown;
 };
 
 class TDesktopDriver {
@@ -208,7 +215,9 @@ private:
         return view;
     }
 
-    TPaintWatcher Watcher{[this] { NoteMeters(); }};
+    // Answered once the modal window is active: Tick looks for the active modal widget.
+    TPaintWatcher Watcher{[this] { NoteMeters(); },
+                          [this] { QTimer::singleShot(0, &Ticker, [this] { Tick(); }); }};
     QTimer Ticker;
     QPointer<QWidget> Handled;
     std::deque<TAction> Script;
