@@ -22,6 +22,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <ctime>
+
 namespace {
 
 TRecordWidget* ShownBy(HWND window) {
@@ -228,7 +230,7 @@ void TQtBackend::WindowShown(HWND window, bool visible) {
             MeasuredFrame = {frame.width(), frame.height()};
             PlaceWidget(window);
         }
-        LastPainting = std::chrono::steady_clock::now();
+        LastPainting = TRepaintClock::now();
     }
 }
 
@@ -256,9 +258,15 @@ void TQtBackend::WindowInvalidated(HWND window, bool) {
     }
 }
 
+TQtBackend::TRepaintClock::time_point TQtBackend::TRepaintClock::now() noexcept {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+}
+
 void TQtBackend::MarkDirty(HWND window) {
     Dirty.insert(ShownBy(window));
-    if (std::chrono::steady_clock::now() - LastPainting >= PaintInterval) {
+    if (TRepaintClock::now() - LastPainting >= PaintInterval) {
         FlushPainting();
     }
 }
@@ -275,8 +283,8 @@ void TQtBackend::FlushPainting() {
     }
     // The painted window reaches the screen (and answers its exposure) although no loop runs.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    LastPainting = std::chrono::steady_clock::now();
-    PaintTime += LastPainting - start;
+    LastPainting = TRepaintClock::now();
+    PaintTime += std::chrono::steady_clock::now() - start;
     ++PaintRounds;
 }
 

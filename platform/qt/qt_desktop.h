@@ -54,9 +54,21 @@ private:
     void ForgetChildren(HWND window);
     bool ShownWindowsPainted() const;
 
+    // The clock that says when to paint again. A job changes a control once per item, and each
+    // change asks it, so it is the cheap clock the system keeps to a few milliseconds, not the
+    // exact one; painting a few milliseconds late changes nothing anyone sees.
+    struct TRepaintClock {
+        using duration = std::chrono::nanoseconds;
+        using rep = duration::rep;
+        using period = duration::period;
+        using time_point = std::chrono::time_point<TRepaintClock>;
+        static constexpr bool is_steady = true;
+        static time_point now() noexcept;
+    };
+
     TDesktopOptions Options;
     std::set<TRecordWidget*> Dirty;
-    std::chrono::steady_clock::time_point LastPainting{};
+    TRepaintClock::time_point LastPainting{};
     std::chrono::nanoseconds PaintTime{0};
     int PaintRounds = 0;
     TSize MeasuredFrame{0, 0};
