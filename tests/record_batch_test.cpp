@@ -8,6 +8,7 @@
 #include "progress/meter_dialog.h"
 #include "resources/program_resources.h"
 #include "tests/support/recording_backend.h"
+#include "tests/support/recording_meter.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
 
@@ -140,16 +141,6 @@ const TBatchCase Cases[] = {
     {"ShortRecordBeforeAnUnknownAccount",
      [] { return Dat(With(With(Records(40), 8, "too short"), 30, UnknownAccountRecord())); }},
     {"ManyRecords", [] { return Dat(Records(20000)); }},
-};
-
-class TRecordingMeter : public TMeterDialog {
-public:
-    TRecordingMeter() : TMeterDialog(nullptr, "METER") {}
-    void Update(long long position) override {
-        Positions.push_back(position);
-        TMeterDialog::Update(position);
-    }
-    std::vector<long long> Positions;
 };
 
 // What a run leaves behind and says.

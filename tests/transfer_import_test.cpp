@@ -3,6 +3,7 @@
 #include "progress/meter_dialog.h"
 #include "resources/program_resources.h"
 #include "tests/support/recording_backend.h"
+#include "tests/support/recording_meter.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
 
@@ -380,16 +381,6 @@ TEST_F(TransferImportTest, DestructionEndsTheIndex) {
     { TTransferImport job(Source(), Target()); }
     EXPECT_EQ(AccountIndex, nullptr);
 }
-
-class TRecordingMeter : public TMeterDialog {
-public:
-    TRecordingMeter() : TMeterDialog(nullptr, "METER") {}
-    void Update(long long position) override {
-        Positions.push_back(position);
-        TMeterDialog::Update(position);
-    }
-    std::vector<long long> Positions;
-};
 
 TEST_F(TransferImportTest, ProgressShowsThePercentageOfRecordsConverted) {
     TRecordingBackend ui;
