@@ -14,7 +14,8 @@ namespace {
 
 void WalkAndLookUp(TAccountIndex& index) {
     const TAccountKey* previous = nullptr;
-    for (const TAccountKey& key : index.Ordered()) {
+    for (const TAccountKey* walked : index.Ordered()) {
+        const TAccountKey& key = *walked;
         if (previous != nullptr && key.IsLessThan(*previous)) {
             FuzzFailure("the walk is out of account order");
         }

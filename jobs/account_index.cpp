@@ -31,9 +31,9 @@ void TAccountIndex::Add(TAccountKey key) {
     Prepared = false;
 }
 
-const std::vector<TAccountKey>& TAccountIndex::Ordered() {
+const std::vector<const TAccountKey*>& TAccountIndex::Ordered() {
     Prepare();
-    return Keys;
+    return Walk;
 }
 
 const TAccountKey* TAccountIndex::Find(std::string_view number) {
@@ -103,20 +103,21 @@ const TAccountIndex::TSlot* TAccountIndex::Probe(std::string_view number,
     }
 }
 
-// The table is built before the keys move to their places, walking them in chart order: the
-// first of several equal numbers in chart order takes the place, and the key texts are read in
-// the order they were made, which is mostly their order in memory.
+// The keys stay where they were added, in chart order, and are walked in account order through
+// pointers: moving them into account order would cost a pass over all of them, and would free
+// their texts at the end in an order unrelated to the one they were made in, all over memory.
+// The table is built walking the keys in chart order: the first of several equal numbers in
+// chart order takes the place, and the texts are read in the order they were made.
 void TAccountIndex::Prepare() {
     if (Prepared) {
         return;
     }
-    const std::vector<std::size_t> order = SortedOrder();
-    std::vector<std::size_t> places(Keys.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        places[order[k]] = k;
+    Walk.clear();
+    Walk.reserve(Keys.size());
+    for (const std::size_t position : SortedOrder()) {
+        Walk.push_back(&Keys[position]);
     }
-    BuildTable(places);
-    MoveInto(order);
+    BuildTable();
     Prepared = true;
 }
 
@@ -141,24 +142,7 @@ std::vector<std::size_t> TAccountIndex::SortedOrder() const {
     return order;
 }
 
-// Each key is moved once, to its place in account order.
-void TAccountIndex::MoveInto(const std::vector<std::size_t>& order) {
-    bool inPlace = true;
-    for (std::size_t k = 0; k < order.size() && inPlace; ++k) {
-        inPlace = order[k] == k;
-    }
-    if (inPlace) {
-        return;
-    }
-    std::vector<TAccountKey> ordered;
-    ordered.reserve(Keys.size());
-    for (const std::size_t from : order) {
-        ordered.push_back(std::move(Keys[from]));
-    }
-    Keys = std::move(ordered);
-}
-
-void TAccountIndex::BuildTable(const std::vector<std::size_t>& places) {
+void TAccountIndex::BuildTable() {
     Table.assign(Keys.empty() ? 0 : std::bit_ceil(2 * Keys.size()), TSlot{});
     std::size_t room = 0;
     for (const TAccountKey& key : Keys) {
@@ -176,7 +160,7 @@ void TAccountIndex::BuildTable(const std::vector<std::size_t>& places) {
         const std::uint32_t hash = HashOf(number);
         if (Probe(number, hash) == nullptr) {
             TSlot& slot = FreePlace(hash);
-            slot = TSlot{hash, static_cast<std::uint32_t>(places[i] + 1), AddEntry(Keys[i])};
+            slot = TSlot{hash, static_cast<std::uint32_t>(i + 1), AddEntry(Keys[i])};
         }
     }
 }

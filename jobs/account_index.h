@@ -20,8 +20,8 @@ public:
     void Add(TAccountKey key);
     std::size_t Count() const { return Keys.size(); }
 
-    // The entries in ascending account order.
-    const std::vector<TAccountKey>& Ordered();
+    // The entries in ascending account order, valid until the next Add.
+    const std::vector<const TAccountKey*>& Ordered();
     // The entry whose number part is exactly this text; nullptr when the chart lacks it.
     const TAccountKey* Find(std::string_view number);
     const TAccountKey* Find(const TAccountKey& searchKey) { return Find(searchKey.NumberPart()); }
@@ -55,15 +55,15 @@ private:
     };
 
     std::vector<std::size_t> SortedOrder() const;
-    void MoveInto(const std::vector<std::size_t>& order);
-    void BuildTable(const std::vector<std::size_t>& places);
+    void BuildTable();
     TSlot& FreePlace(std::uint32_t hash);
     const TSlot* Probe(std::string_view number) const;
     const TSlot* Probe(std::string_view number, std::uint32_t hash) const; // table not empty
     std::size_t AddEntry(const TAccountKey& key);
     TEntryHead HeadAt(std::size_t entry) const;
 
-    std::vector<TAccountKey> Keys;
+    std::vector<TAccountKey> Keys;        // in chart order
+    std::vector<const TAccountKey*> Walk; // the same keys in account order
     std::vector<TSlot> Table; // open addressing, a power of two at most half full, once prepared
     std::vector<char> Names;  // one entry per distinct number, in walk order
     bool Prepared = true;

@@ -147,15 +147,19 @@ int TChartExport::WriteAccounts(TMeterDialog* meter) {
     const auto width = static_cast<std::size_t>(NumberWidth);
     std::string block(GlcoatLineLength, ' '); // the header's place, written over at the end
     block.reserve(WriteBlockBytes + GlcoatLineLength);
-    const std::vector<TAccountKey>& keys = AccountIndex->Ordered();
+    const std::vector<const TAccountKey*>& keys = AccountIndex->Ordered();
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        // The texts were made in chart order and are walked in account order, all over memory:
-        // the one a few keys ahead is fetched while this line is built.
+        // The keys were made in chart order and are walked in account order, all over memory:
+        // the key a few ahead is fetched while this line is built, and the text of the one
+        // half as far ahead, whose key was fetched before.
         if (i + KeysAhead < keys.size()) {
-            __builtin_prefetch(keys[i + KeysAhead].KeyText().data());
+            __builtin_prefetch(keys[i + KeysAhead]);
+        }
+        if (i + KeysAhead / 2 < keys.size()) {
+            __builtin_prefetch(keys[i + KeysAhead / 2]->KeyText().data());
         }
         UpdateMeter(meter, static_cast<long long>(i) + 1);
-        AppendGlcoatLine(block, keys[i].NumberPart(), keys[i].NamePart(), width);
+        AppendGlcoatLine(block, keys[i]->NumberPart(), keys[i]->NamePart(), width);
         if (block.size() >= WriteBlockBytes) {
             if (TargetFile.Write(block) != 0) {
                 return -1;

@@ -20,8 +20,8 @@ TAccountIndex IndexOf(const std::vector<std::string>& texts) {
 
 std::vector<std::string> Walk(TAccountIndex& index) {
     std::vector<std::string> texts;
-    for (const TAccountKey& key : index.Ordered()) {
-        texts.push_back(key.KeyText());
+    for (const TAccountKey* key : index.Ordered()) {
+        texts.push_back(key->KeyText());
     }
     return texts;
 }
@@ -115,7 +115,7 @@ TEST(AccountIndex, KeysAddedAfterALookUpAreFound) {
     EXPECT_EQ(index.Find("2")->NamePart(), "two");
     EXPECT_EQ(index.Find("150")->NamePart(), "name of account 150");
     EXPECT_EQ(index.FindName("1"), std::optional<std::string_view>("one"));
-    EXPECT_EQ(index.Ordered().front().KeyText(), "1\tone");
+    EXPECT_EQ(index.Ordered().front()->KeyText(), "1\tone");
 }
 
 TEST(AccountKey, PartsSplitAtTheFirstTab) {
