@@ -10,6 +10,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPixmap>
 

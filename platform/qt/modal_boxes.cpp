@@ -3,16 +3,15 @@
 
 #include "platform/qt/qt_desktop.h"
 
+#include "platform/qt/open_file_dialog.h"
 #include "platform/windows_api.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileIconProvider>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,58 +59,14 @@ std::vector<TFilter> FiltersOf(const std::string& list) {
 
 // The dialog's name filter: the description as shown, with the patterns in parentheses where
 // the description does not already end with them ("Chart of Accts (*.iif)").
-QString NameFilterOf(const TFilter& filter) {
+TFileType FileTypeOf(const TFilter& filter) {
     QString patterns = filter.Patterns;
     patterns.replace(';', ' ');
-    if (filter.Description.endsWith("(" + patterns + ")")) {
-        return filter.Description;
-    }
-    return filter.Description + " (" + patterns + ")";
+    const QString name = filter.Description.endsWith("(" + patterns + ")")
+                             ? filter.Description
+                             : filter.Description + " (" + patterns + ")";
+    return {name, patterns.split(' ', Qt::SkipEmptyParts)};
 }
-
-// Open-file dialog whose chosen name need not exist, but its folder must, when asked to.
-class TOpenFileDialog : public QFileDialog {
-public:
-    TOpenFileDialog(QWidget* owner, const QString& title, const QString& directory,
-                    bool pathMustExist)
-        : QFileDialog(owner, title, directory), PathMustExist(pathMustExist) {}
-
-protected:
-    void accept() override {
-        const QStringList chosen = selectedFiles();
-        if (PathMustExist && !chosen.isEmpty()) {
-            const QFileInfo file(chosen.first());
-            if (!file.isDir() && !QFileInfo(file.absolutePath()).isDir()) {
-                QMessageBox::warning(this, windowTitle(),
-                                     file.absolutePath() +
-                                         "\nThe folder does not exist.\nCheck the path.");
-                return;
-            }
-        }
-        QFileDialog::accept();
-    }
-
-private:
-    bool PathMustExist = false;
-};
-
-// Icons and type names by kind and name alone ("Folder", "IIF File"). The toolkit's own choice
-// reads the start of every file in the folder to learn its type, which makes the dialog slow to
-// come up in a folder of many or large files.
-class TKindIconProvider : public QFileIconProvider {
-public:
-    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
-    QIcon icon(const QFileInfo& info) const override {
-        return icon(info.isDir() ? QFileIconProvider::Folder : QFileIconProvider::File);
-    }
-    QString type(const QFileInfo& info) const override {
-        if (info.isDir()) {
-            return QStringLiteral("Folder");
-        }
-        const QString suffix = info.suffix().toUpper();
-        return suffix.isEmpty() ? QStringLiteral("File") : suffix + QStringLiteral(" File");
-    }
-};
 
 } // namespace
 
@@ -132,37 +87,26 @@ int TQtBackend::ShowMessageBox(HWND owner, std::string_view text, std::string_vi
 
 bool TQtBackend::AskOpenFileName(OPENFILENAME& request, std::uint32_t* extendedError) {
     FlushPainting();
-    const QString directory = request.lpstrInitialDir.empty()
-                                  ? QDir::currentPath()
-                                  : QString::fromLocal8Bit(request.lpstrInitialDir.c_str());
-    TOpenFileDialog dialog(WidgetOf(request.hwndOwner),
-                           QString::fromLocal8Bit(request.lpstrTitle.c_str()), directory,
-                           (request.Flags & OFN_PATHMUSTEXIST) != 0);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    static TKindIconProvider kindIcons;
-    dialog.setIconProvider(&kindIcons);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Open"));
-    QStringList nameFilters;
+    const QString folder = request.lpstrInitialDir.empty()
+                               ? QDir::currentPath()
+                               : QString::fromLocal8Bit(request.lpstrInitialDir.c_str());
+    std::vector<TFileType> types;
     for (const TFilter& filter : FiltersOf(request.lpstrFilter)) {
-        nameFilters.push_back(NameFilterOf(filter));
+        types.push_back(FileTypeOf(filter));
     }
-    dialog.setNameFilters(nameFilters);
-    const qsizetype chosenFilter = static_cast<qsizetype>(request.nFilterIndex) - 1;
-    if (chosenFilter >= 0 && chosenFilter < nameFilters.size()) {
-        dialog.selectNameFilter(nameFilters[chosenFilter]);
-    }
+    TOpenFileDialog dialog(WidgetOf(request.hwndOwner),
+                           QString::fromLocal8Bit(request.lpstrTitle.c_str()), folder,
+                           std::move(types), (request.Flags & OFN_PATHMUSTEXIST) != 0);
+    dialog.SelectType(static_cast<int>(request.nFilterIndex) - 1);
     if (request.lpstrFile != nullptr && !request.lpstrFile->empty()) {
-        dialog.selectFile(QString::fromLocal8Bit(request.lpstrFile->c_str()));
+        dialog.SetFileName(QString::fromLocal8Bit(request.lpstrFile->c_str()));
     }
     dialog.setWindowModality(Qt::ApplicationModal);
     *extendedError = 0;
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (dialog.exec() != QDialog::Accepted || dialog.ChosenPath().isEmpty()) {
         return false;
     }
-    const QByteArray path =
-        QFile::encodeName(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
+    const QByteArray path = QFile::encodeName(dialog.ChosenPath());
     *request.lpstrFile = std::string(path.constData(), static_cast<std::size_t>(path.size()));
     return true;
 }

@@ -12,6 +12,7 @@
 //   EXPECT_EQ(user.Seen()[0].Caption, "About");
 
 #include "platform/custom_controls.h"
+#include "platform/qt/open_file_dialog.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/record_widget.h"
 #include "platform/window_record.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -128,7 +128,7 @@ public:
     // Types the name into the file dialog's name field and presses Open.
     void ChooseFile(const std::string& path) {
         Then([path](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            auto* dialog = dynamic_cast<TOpenFileDialog*>(modal);
             if (dialog == nullptr) {
                 return;
             }
@@ -139,7 +139,7 @@ public:
     }
     void CancelFileDialog() {
         Then([](QWidget* modal) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (auto* dialog = dynamic_cast<TOpenFileDialog*>(modal)) {
                 dialog->findChild<QDialogButtonBox*>("buttonBox")
                     ->button(QDialogButtonBox::Cancel)
                     ->click();
@@ -207,10 +207,10 @@ private:
             view.Text = box->text().toStdString();
             view.Icon = box->icon();
             view.Buttons = ButtonTexts(modal);
-        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        } else if (auto* dialog = dynamic_cast<TOpenFileDialog*>(modal)) {
             view.Kind = "file dialog";
-            view.NameFilters = dialog->nameFilters();
-            view.Directory = dialog->directory().absolutePath();
+            view.NameFilters = dialog->TypeNames();
+            view.Directory = dialog->Folder();
         }
         return view;
     }
