@@ -6,8 +6,10 @@
 #include "tests/support/desktop_session.h"
 #include "tests/support/temp_dir.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -98,6 +100,22 @@ TEST_F(FileDialogTest, AFolderIsEnteredFromTheFolderList) {
     EXPECT_THAT(Listed(*Dialog, "folderList"), ElementsAre(".."));
     emit folders->itemActivated(folders->item(0));
     EXPECT_EQ(Dialog->Folder(), QString::fromStdString(Dir.Path()));
+}
+
+TEST_F(FileDialogTest, EnterInTheFolderListOpensTheFolderAndChoosesNothing) {
+    Dialog->show();
+    Dialog->findChild<QLineEdit*>("fileNameEdit")->setText("CHART.IIF");
+    auto* folders = Dialog->findChild<QListWidget*>("folderList");
+    folders->setFocus();
+    folders->setCurrentRow(2);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(folders, &enter);
+    EXPECT_EQ(Dialog->Folder(), PathOf("Sub"));
+    EXPECT_TRUE(Dialog->isVisible());
+    EXPECT_EQ(Dialog->ChosenPath(), "");
+    // Another folder or type leaves the typed name as it is.
+    EXPECT_EQ(Dialog->findChild<QLineEdit*>("fileNameEdit")->text(), "CHART.IIF");
+    Dialog->hide();
 }
 
 struct TChoiceCase {

@@ -84,7 +84,13 @@ TOpenFileDialog::TOpenFileDialog(QWidget* owner, const QString& title, const QSt
 
     connect(buttons, &QDialogButtonBox::accepted, this, &TOpenFileDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TOpenFileDialog::reject);
-    connect(FileList, &QListWidget::currentTextChanged, NameEdit, &QLineEdit::setText);
+    // A file picked in the list is the name; the list emptied for another folder or type
+    // leaves the typed name alone.
+    connect(FileList, &QListWidget::currentTextChanged, NameEdit, [this](const QString& text) {
+        if (!text.isEmpty()) {
+            NameEdit->setText(text);
+        }
+    });
     connect(FileList, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         NameEdit->setText(item->text());
         accept();
@@ -117,12 +123,12 @@ QStringList TOpenFileDialog::TypeNames() const {
     return names;
 }
 
-// Open: a folder in the folder list or a typed folder name is entered, a wildcard lists what it
-// matches, and a file name ends the dialog, once its folder is known to exist when that is
-// asked for.
+// Open: a typed folder name is entered, a wildcard lists what it matches, and a file name ends
+// the dialog, once its folder is known to exist when that is asked for.
 void TOpenFileDialog::accept() {
-    if (FolderList->hasFocus() && FolderList->currentItem() != nullptr) {
-        EnterFolder(FolderList->currentItem());
+    // Enter in the folder list opens the folder (the list does that itself) and chooses nothing,
+    // whatever name is typed.
+    if (focusWidget() == FolderList) {
         return;
     }
     const QString name = WithHome(NameEdit->text());
