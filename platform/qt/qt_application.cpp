@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 
+#include <fontconfig/fontconfig.h>
+
+#include <atomic>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -14,24 +17,36 @@
 namespace {
 
 // Learning the system's fonts is the slowest part of the toolkit's start, and the first box
-// needs them. The font database may be asked from any thread, and makes every other asker wait
-// until it is ready, so it is filled beside the main window's making instead of after it.
+// needs them. So a thread of its own reads the font configuration while the toolkit starts, and
+// fills the toolkit's font database as soon as the toolkit is up, while the main window is made.
+// Both may be used from any thread, and the database makes every other asker wait until it is
+// ready, so nothing is learnt twice and nothing is used half-learnt.
 class TFontWarmer {
 public:
     void Start() {
         try {
-            Thread = std::thread([] { QFontDatabase::families(); });
+            Thread = std::thread([this] {
+                FcInit();
+                ToolkitUp.wait(false);
+                QFontDatabase::families();
+            });
         } catch (const std::system_error&) {
             // The first text to be laid out fills it instead.
         }
     }
+    void Ready() {
+        ToolkitUp = true;
+        ToolkitUp.notify_one();
+    }
     ~TFontWarmer() {
+        Ready();
         if (Thread.joinable()) {
             Thread.join();
         }
     }
 
 private:
+    std::atomic<bool> ToolkitUp{false};
     std::thread Thread;
 };
 
@@ -39,11 +54,12 @@ private:
 
 void StartDesktopToolkit(int& argc, char** argv) {
     if (QApplication::instance() == nullptr) {
+        static TFontWarmer fonts;
+        fonts.Start();
         static QApplication* const application = new QApplication(argc, argv);
         static_cast<void>(application);
         QApplication::setQuitOnLastWindowClosed(false);
-        static TFontWarmer fonts;
-        fonts.Start();
+        fonts.Ready();
     }
 }
 
