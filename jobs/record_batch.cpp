@@ -53,6 +53,7 @@ void TBatchConverter::Begin(std::string_view bytes, long long firstIndex, long l
     Current = 1 - Current;
     std::vector<TStretch>& stretches = Stretches[Current];
     const std::size_t stride = RecordStride(bytes);
+    BatchStride = stride;
     OfferedRecords =
         stride == 0 ? 0 : std::min(static_cast<long long>(bytes.size() / stride), maxRecords);
     const long long records = std::max(OfferedRecords, 0LL);

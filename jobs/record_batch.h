@@ -47,6 +47,8 @@ public:
     // How many records the last Begin offered: the whole records in its bytes, at most
     // maxRecords.
     long long Offered() const { return OfferedRecords; }
+    // The bytes each record of the last Begin's batch takes with its line end; 0 for none.
+    std::size_t Stride() const { return BatchStride; }
 
 private:
     struct TStretch {
@@ -67,6 +69,7 @@ private:
     std::size_t Current = 0;
     std::size_t Parts = 0;
     long long OfferedRecords = 0;
+    std::size_t BatchStride = 0;
 };
 
 // The bytes one record takes with its line end when bytes starts with a whole record that ends

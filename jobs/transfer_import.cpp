@@ -195,7 +195,7 @@ int TTransferImport::ConvertBatches(TBatchConverter& batches, TMeterDialog* mete
         for (const TConvertedRun& run : runs) {
             converted += run.Records;
         }
-        SourceFile.Consume(static_cast<std::size_t>(converted) * RecordStride(bytes));
+        SourceFile.Consume(static_cast<std::size_t>(converted) * batches.Stride());
         writtenFrom = index;
         index += converted;
         written = &runs;
