@@ -24,8 +24,8 @@ bool IsWholeRecord(const char* at, std::size_t stride) {
     return at[GlxferLineLength] == '\r' && at[GlxferLineLength + 1] == '\n' && HasNoLineEnd(at);
 }
 
-} // namespace
-
+// The bytes one record takes with its line end when bytes starts with a whole record that ends
+// in LF or CR LF: 127 or 128; 0 otherwise.
 std::size_t RecordStride(std::string_view bytes) {
     if (bytes.size() >= LfStride && IsWholeRecord(bytes.data(), LfStride)) {
         return LfStride;
@@ -36,17 +36,13 @@ std::size_t RecordStride(std::string_view bytes) {
     return 0;
 }
 
+} // namespace
+
 TBatchConverter::TBatchConverter(const TAccountIndex& index, const TBatchSettings& settings)
     : Index(index), Settings(settings), Pool(TWorkerPool::HelpersFor(settings.Helpers)) {
     for (std::vector<TStretch>& set : Stretches) {
         set.resize(Pool.Threads());
     }
-}
-
-const std::vector<TConvertedRun>&
-TBatchConverter::Convert(std::string_view bytes, long long firstIndex, long long maxRecords) {
-    Begin(bytes, firstIndex, maxRecords);
-    return End();
 }
 
 void TBatchConverter::Begin(std::string_view bytes, long long firstIndex, long long maxRecords) {

@@ -34,14 +34,11 @@ public:
     TBatchConverter(const TAccountIndex& index, const TBatchSettings& settings);
 
     // Converts up to maxRecords records from the start of bytes, the first of them number
-    // firstIndex of the transfer. The runs follow each other in record order; together they
-    // hold fewer records than were offered when the batch ended before a record.
-    const std::vector<TConvertedRun>& Convert(std::string_view bytes, long long firstIndex,
-                                              long long maxRecords);
-    // Convert in two halves, so that the caller can write the last batch's output while the
-    // helpers convert the next: Begin returns at once, End takes part in the work and gives the
-    // runs. bytes must stay unchanged until End. A batch's runs stay valid until the second
-    // Begin after it.
+    // firstIndex of the transfer, in two halves, so that the caller can write the last batch's
+    // output while the helpers convert the next: Begin returns at once, End takes part in the
+    // work and gives the runs. The runs follow each other in record order; together they hold
+    // fewer records than were offered when the batch ended before a record. bytes must stay
+    // unchanged until End. A batch's runs stay valid until the second Begin after it.
     void Begin(std::string_view bytes, long long firstIndex, long long maxRecords);
     const std::vector<TConvertedRun>& End();
     // How many records the last Begin offered: the whole records in its bytes, at most
@@ -71,7 +68,3 @@ private:
     long long OfferedRecords = 0;
     std::size_t BatchStride = 0;
 };
-
-// The bytes one record takes with its line end when bytes starts with a whole record that ends
-// in LF or CR LF: 127 or 128; 0 otherwise.
-std::size_t RecordStride(std::string_view bytes);

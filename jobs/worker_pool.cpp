@@ -31,11 +31,6 @@ unsigned TWorkerPool::HelpersFor(unsigned limit) {
     return processors <= 1 ? 0 : std::min(processors - 1, limit);
 }
 
-void TWorkerPool::Run(std::size_t parts, std::function<void(std::size_t)> part) {
-    Start(parts, std::move(part));
-    Finish();
-}
-
 void TWorkerPool::Start(std::size_t parts, std::function<void(std::size_t)> part) {
     {
         const std::lock_guard<std::mutex> guard(Lock);

@@ -20,12 +20,11 @@ public:
 
     // The threads that share a piece of work: the helpers and the caller.
     unsigned Threads() const { return static_cast<unsigned>(Helpers.size()) + 1; }
-    // Calls part(i) once for every i below parts, on the helpers and on the calling thread, and
-    // returns when all calls have returned. part must not throw.
-    void Run(std::size_t parts, std::function<void(std::size_t)> part);
-    // Run in two halves, so that the caller can do other work while the helpers begin: Start
-    // hands the parts to the helpers and returns at once; Finish takes the parts still waiting
-    // on the calling thread and returns when all are done. Every Start needs its Finish.
+    // Calls part(i) once for every i below parts, on the helpers and on the calling thread, in
+    // two halves, so that the caller can do other work while the helpers begin: Start hands the
+    // parts to the helpers and returns at once; Finish takes the parts still waiting on the
+    // calling thread and returns when all calls have returned. Every Start needs its Finish;
+    // part must not throw.
     void Start(std::size_t parts, std::function<void(std::size_t)> part);
     void Finish();
 
