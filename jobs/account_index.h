@@ -28,7 +28,7 @@ public:
     // The name of the entry that Find answers, from a copy kept beside the look-up table: the
     // transfer import asks once per record, and one memory access then gives number and name.
     std::optional<std::string_view> FindName(std::string_view number);
-    // Puts the entries in order and builds the look-up table; the first look-up or walk does it
+    // Makes the walk in account order and the look-up table; the first look-up or walk does it
     // otherwise. Once prepared, and until the next Add, the index answers the const look-ups
     // below from several threads at once.
     void Prepare();
@@ -65,7 +65,7 @@ private:
     std::vector<TAccountKey> Keys;        // in chart order
     std::vector<const TAccountKey*> Walk; // the same keys in account order
     std::vector<TSlot> Table; // open addressing, a power of two at most half full, once prepared
-    std::vector<char> Names;  // one entry per distinct number, in walk order
+    std::vector<char> Names;  // one entry per distinct number, in chart order
     bool Prepared = true;
 };
 

@@ -19,8 +19,8 @@ namespace {
 // Learning the system's fonts is the slowest part of the toolkit's start, and the first box
 // needs them. So a thread of its own reads the font configuration while the toolkit starts, and
 // fills the toolkit's font database as soon as the toolkit is up, while the main window is made.
-// Both may be used from any thread, and the database makes every other asker wait until it is
-// ready, so nothing is learnt twice and nothing is used half-learnt.
+// Both may be used from any thread: the database makes every other asker wait until it is
+// ready, and a configuration read twice at the same moment costs only the time.
 class TFontWarmer {
 public:
     void Start() {
