@@ -53,11 +53,6 @@ std::vector<std::string> Records(int count) {
     return records;
 }
 
-std::string CountField(long long count) {
-    std::string field = std::to_string(count);
-    return std::string(6 - field.size(), '0') + field;
-}
-
 // A GLXFER.DAT whose header announces count records; each record ends as lineEnd says.
 std::string Dat(long long count, const std::vector<std::string>& records,
                 const std::function<std::string(std::size_t)>& lineEnd) {

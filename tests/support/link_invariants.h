@@ -85,8 +85,7 @@ inline TLinkFiles LayLink(const TTempDir& dir, int accounts = 3, int records = 3
         lines.push_back(TransferRecord(
             {.Account = std::to_string(n % accounts + 1), .LineKind = n % 2 == 0 ? '1' : '2'}));
     }
-    const std::string count = std::to_string(records);
-    dir.Write("GLXFER.DAT", TransferFile(std::string(6 - count.size(), '0') + count, lines));
+    dir.Write("GLXFER.DAT", TransferFile(CountField(records), lines));
     dir.Write("GLCOAT.DAT", "GLCOAT.DAT of an earlier run\r\n");
     dir.Write("GLXFER.IIF", "GLXFER.IIF of an earlier run\r\n");
     return ReadLinkFiles(dir);

@@ -20,6 +20,11 @@ std::string TransferRecord(const TTransferFields& f) {
            Left(f.Name, 15) + "   " + f.LineKind + std::string(9, ' ');
 }
 
+std::string CountField(long long count) {
+    const std::string digits = std::to_string(count);
+    return std::string(6 - digits.size(), '0') + digits;
+}
+
 std::string TransferHeader(const std::string& countField, const std::string& origin) {
     return "GLXFER.DAT  12/15/26" + Left(countField, 6) + Left(origin, 72) + std::string(28, ' ');
 }

@@ -19,6 +19,8 @@ struct TTransferFields {
 
 // One 126-character record, without its line end.
 std::string TransferRecord(const TTransferFields& fields);
+// A record count as the header's six-digit field: 42 gives "000042".
+std::string CountField(long long count);
 // The 126-character header with a record-count field of exactly six characters.
 std::string TransferHeader(const std::string& countField, const std::string& origin = "K-W");
 // A whole GLXFER.DAT: header and records, each ended with CR LF.
