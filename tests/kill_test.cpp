@@ -15,6 +15,7 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -94,6 +95,42 @@ void CheckNext(const TTempDir& dir, const TProgramResult& result, bool wasMarked
     EXPECT_EQ(Strangers(dir, false), std::vector<std::string>{});
 }
 
+// Waits for runs started together at `start`; each one's result and how long it took.
+struct TTimedEnd {
+    TProgramResult Result;
+    Clock::duration Took{};
+};
+
+std::vector<TTimedEnd> WaitAll(const std::vector<TChildProcess*>& runs, Clock::time_point start) {
+    std::vector<TTimedEnd> ends(runs.size());
+    std::size_t left = runs.size();
+    while (left > 0) {
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (!runs[i]->Ended() && runs[i]->WaitFor(std::chrono::milliseconds(0))) {
+                ends[i] = {runs[i]->Wait(), Clock::now() - start};
+                --left;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return ends;
+}
+
+// The median time of the runs that did the whole link; nothing when none did.
+std::optional<Clock::duration> MedianWholeRun(const std::vector<TTimedEnd>& ends) {
+    std::vector<Clock::duration> whole;
+    for (const TTimedEnd& end : ends) {
+        if (end.Result.ExitStatus == 0) {
+            whole.push_back(end.Took);
+        }
+    }
+    if (whole.empty()) {
+        return std::nullopt;
+    }
+    std::sort(whole.begin(), whole.end());
+    return whole[whole.size() / 2];
+}
+
 std::vector<std::string> LoggedCalls(const std::string& log) {
     std::vector<std::string> calls;
     std::istringstream lines(ReadWholeFile(log));
@@ -116,31 +153,27 @@ TEST(Kill, AtSpreadOutMomentsLosesNothing) {
         std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 8);
 
     // How long a whole run takes here with as many beside it as are killed at once, so that the
-    // kills spread over this time land in every phase of a run.
+    // kills spread over this time land in every phase of a run. The machine's speed changes as
+    // other tests start and end, so the runs after each batch's kills measure it again.
     TLinkFiles complete;
     Clock::duration runTime{};
     {
         std::vector<std::unique_ptr<TTempDir>> dirs;
         std::vector<std::unique_ptr<TChildProcess>> runs;
+        std::vector<TChildProcess*> started;
         for (std::size_t i = 0; i < parallel; ++i) {
             dirs.push_back(CopyOf(model));
         }
         const auto start = Clock::now();
         for (const auto& dir : dirs) {
             runs.push_back(std::make_unique<TChildProcess>(LinkRun(*dir)));
+            started.push_back(runs.back().get());
         }
-        std::vector<Clock::duration> durations;
-        while (durations.size() < runs.size()) {
-            for (auto& run : runs) {
-                if (!run->Ended() && run->WaitFor(std::chrono::milliseconds(0))) {
-                    durations.push_back(Clock::now() - start);
-                    ASSERT_EQ(run->Wait().ExitStatus, 0);
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const std::vector<TTimedEnd> ends = WaitAll(started, start);
+        for (const TTimedEnd& end : ends) {
+            ASSERT_EQ(end.Result.ExitStatus, 0) << end.Result.Err;
         }
-        std::sort(durations.begin(), durations.end());
-        runTime = durations[durations.size() / 2];
+        runTime = *MedianWholeRun(ends);
         complete = ReadLinkFiles(*dirs.front());
     }
 
@@ -170,19 +203,32 @@ TEST(Kill, AtSpreadOutMomentsLosesNothing) {
             std::this_thread::sleep_until(kill.At);
             kill.Run->Signal(SIGKILL);
         }
+        int killedHere = 0;
         for (TKill& kill : batch) {
             const TProgramResult result = kill.Run->Wait();
             if (result.Signal == SIGKILL) {
                 ++tally.Killed;
+                ++killedHere;
             } else {
                 ++tally.EndedFirst;
                 EXPECT_EQ(result.ExitStatus, 0) << result.Err;
             }
             kill.Marked = CheckKilled(*kill.Dir, before, complete, tally);
-            kill.Run = std::make_unique<TChildProcess>(LinkRun(*kill.Dir));
         }
+        std::vector<TChildProcess*> next;
+        const auto nextStart = Clock::now();
         for (TKill& kill : batch) {
-            CheckNext(*kill.Dir, kill.Run->Wait(), kill.Marked, complete);
+            kill.Run = std::make_unique<TChildProcess>(LinkRun(*kill.Dir));
+            next.push_back(kill.Run.get());
+        }
+        const std::vector<TTimedEnd> ends = WaitAll(next, nextStart);
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            CheckNext(*batch[k].Dir, ends[k].Result, batch[k].Marked, complete);
+        }
+        if (const auto measured = MedianWholeRun(ends)) {
+            runTime = *measured;
+        } else if (killedHere == 0) {
+            runTime /= 2;
         }
     }
     std::cout << "timed kills over a run of "
