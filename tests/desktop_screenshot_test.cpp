@@ -72,7 +72,7 @@ TEST_F(DesktopScreenshot, TheMainWindowWithTheAboutBox) {
         PaintAt(painter, MainWidget(), owner.topLeft());
         PaintAt(painter, box, owner.topLeft());
         painter.end();
-        qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+        dynamic_cast<TMessageBox*>(box)->Button(QDialogButtonBox::Ok)->click();
     });
     BWCCMessageBox(Main->HWindow,
                    ApplicationTitle() + "\r\n\r\nCopyright (C) 2026 the FERROX developers.",

@@ -102,7 +102,7 @@ TEST_F(DesktopRun, AWholeLinkShowsItsBoxesAndProgressAndEndsWithStatus0) {
         EXPECT_TRUE(owner != nullptr && owner->isVisible());
         EXPECT_TRUE(dynamic_cast<TRecordWidget*>(owner) != nullptr &&
                     dynamic_cast<TRecordWidget*>(owner)->Painted());
-        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+        dynamic_cast<TMessageBox*>(modal)->Button(QDialogButtonBox::Ok)->click();
     });
     User.ChooseFile(Dir.File("CHART.IIF"));
     User.PressOk();

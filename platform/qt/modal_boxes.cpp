@@ -3,13 +3,12 @@
 
 #include "platform/qt/qt_desktop.h"
 
+#include "platform/qt/message_box.h"
 #include "platform/qt/open_file_dialog.h"
 #include "platform/windows_api.h"
 
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include <utility>
 #include <vector>
@@ -74,15 +73,10 @@ int TQtBackend::ShowMessageBox(HWND owner, std::string_view text, std::string_vi
                                unsigned style, TBoxLook) {
     FlushPainting();
     const bool okCancel = (style & MB_TYPEMASK) == MB_OKCANCEL;
-    QMessageBox box(IconOf(style), TextOf(caption), TextOf(text),
-                    okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
-                    WidgetOf(owner));
-    box.setTextFormat(Qt::PlainText);
+    TMessageBox box(WidgetOf(owner), TextOf(caption), TextOf(text), IconOf(style), okCancel);
     box.setWindowModality(Qt::ApplicationModal);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(okCancel ? QMessageBox::Cancel : QMessageBox::Ok);
-    box.exec();
-    return box.clickedButton() == box.button(QMessageBox::Cancel) ? IDCANCEL : IDOK;
+    // Escape and closing the box are its Cancel, where it has one.
+    return box.exec() != QDialog::Accepted && okCancel ? IDCANCEL : IDOK;
 }
 
 bool TQtBackend::AskOpenFileName(OPENFILENAME& request, std::uint32_t* extendedError) {

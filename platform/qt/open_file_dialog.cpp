@@ -1,5 +1,7 @@
 #include "platform/qt/open_file_dialog.h"
 
+#include "platform/qt/message_box.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -8,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include <utility>
@@ -151,9 +152,11 @@ void TOpenFileDialog::accept() {
         return;
     }
     if (PathMustExist && !QFileInfo(typed.absolutePath()).isDir()) {
-        QMessageBox::warning(this, windowTitle(),
-                             typed.absolutePath() +
-                                 QStringLiteral("\nThe folder does not exist.\nCheck the path."));
+        TMessageBox(this, windowTitle(),
+                    typed.absolutePath() +
+                        QStringLiteral("\nThe folder does not exist.\nCheck the path."),
+                    QMessageBox::Warning, false)
+            .exec();
         return;
     }
     Chosen = QDir::cleanPath(typed.absoluteFilePath());

@@ -12,6 +12,7 @@
 //   EXPECT_EQ(user.Seen()[0].Caption, "About");
 
 #include "platform/custom_controls.h"
+#include "platform/qt/message_box.h"
 #include "platform/qt/open_file_dialog.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/record_widget.h"
@@ -22,7 +23,6 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -120,10 +120,10 @@ public:
     TDesktopDriver& operator=(const TDesktopDriver&) = delete;
 
     void PressOk() {
-        Then([](QWidget* modal) { Press(modal, QMessageBox::Ok); });
+        Then([](QWidget* modal) { Press(modal, QDialogButtonBox::Ok); });
     }
     void PressCancel() {
-        Then([](QWidget* modal) { Press(modal, QMessageBox::Cancel); });
+        Then([](QWidget* modal) { Press(modal, QDialogButtonBox::Cancel); });
     }
     // Types the name into the file dialog's name field and presses Open.
     void ChooseFile(const std::string& path) {
@@ -155,9 +155,9 @@ public:
     int Unexpected() const { return UnexpectedModals; }
 
 private:
-    static void Press(QWidget* modal, QMessageBox::StandardButton which) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal); box != nullptr && box->button(which)) {
-            box->button(which)->click();
+    static void Press(QWidget* modal, QDialogButtonBox::StandardButton which) {
+        if (auto* box = dynamic_cast<TMessageBox*>(modal); box != nullptr && box->Button(which)) {
+            box->Button(which)->click();
         }
     }
 
@@ -188,7 +188,7 @@ private:
         Modals.push_back(Describe(modal));
         if (Script.empty()) {
             ++UnexpectedModals;
-            Press(modal, QMessageBox::Ok);
+            Press(modal, QDialogButtonBox::Ok);
             return;
         }
         TAction action = std::move(Script.front());
@@ -202,10 +202,10 @@ private:
         view.Caption = modal->windowTitle().toStdString();
         view.Owner = modal->parentWidget();
         view.MetersOnScreen = MetersOnScreen();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        if (auto* box = dynamic_cast<TMessageBox*>(modal)) {
             view.Kind = "box";
-            view.Text = box->text().toStdString();
-            view.Icon = box->icon();
+            view.Text = box->Text().toStdString();
+            view.Icon = box->Icon();
             view.Buttons = ButtonTexts(modal);
         } else if (auto* dialog = dynamic_cast<TOpenFileDialog*>(modal)) {
             view.Kind = "file dialog";
