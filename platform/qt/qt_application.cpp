@@ -9,12 +9,31 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <atomic>
 #include <memory>
 #include <system_error>
 #include <thread>
 
 namespace {
+
+// Where processors are handed out sparingly (in a virtual machine, say), a new thread may wait
+// on the processor of the thread that started it, taking turns with the toolkit's start, until
+// the system next spreads its load: milliseconds later. The font thread is sent to the other
+// processors at once.
+void KeepOffThisProcessor(std::thread& thread) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int current = sched_getcpu();
+    if (current < 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0 ||
+        CPU_COUNT(&allowed) < 2) {
+        return;
+    }
+    CPU_CLR(static_cast<unsigned>(current), &allowed);
+    pthread_setaffinity_np(thread.native_handle(), sizeof allowed, &allowed);
+}
 
 // Learning the system's fonts is the slowest part of the toolkit's start, and the first box
 // needs them. So a thread of its own reads the font configuration while the toolkit starts, and
@@ -30,6 +49,7 @@ public:
                 ToolkitUp.wait(false);
                 QFontDatabase::families();
             });
+            KeepOffThisProcessor(Thread);
         } catch (const std::system_error&) {
             // The first text to be laid out fills it instead.
         }
