@@ -53,9 +53,9 @@ TMessageBox::TMessageBox(QWidget* owner, const QString& caption, const QString& 
     auto* textLabel = new QLabel(text);
     textLabel->setObjectName(QStringLiteral("textLabel"));
     textLabel->setTextFormat(Qt::PlainText);
-    if (textLabel->sizeHint().width() > SoftWidthLimit(this)) {
+    if (const int limit = SoftWidthLimit(this); textLabel->sizeHint().width() > limit) {
         textLabel->setWordWrap(true);
-        textLabel->setMinimumWidth(SoftWidthLimit(this));
+        textLabel->setMinimumWidth(limit);
     }
     Buttons = new QDialogButtonBox(withCancel ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel
                                               : QDialogButtonBox::Ok);
