@@ -42,11 +42,6 @@ const TAccountKey* TAccountIndex::Find(std::string_view number) {
     return slot != nullptr ? &Keys[slot->Position - 1] : nullptr;
 }
 
-std::optional<std::string_view> TAccountIndex::FindName(std::string_view number) {
-    Prepare();
-    return FindPreparedName(number);
-}
-
 std::optional<std::string_view> TAccountIndex::FindPreparedName(std::string_view number) const {
     if (!Prepared) {
         return std::nullopt;

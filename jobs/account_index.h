@@ -25,14 +25,13 @@ public:
     // The entry whose number part is exactly this text; nullptr when the chart lacks it.
     const TAccountKey* Find(std::string_view number);
     const TAccountKey* Find(const TAccountKey& searchKey) { return Find(searchKey.NumberPart()); }
-    // The name of the entry that Find answers, from a copy kept beside the look-up table: the
-    // transfer import asks once per record, and one memory access then gives number and name.
-    std::optional<std::string_view> FindName(std::string_view number);
     // Makes the walk in account order and the look-up table; the first look-up or walk does it
     // otherwise. Once prepared, and until the next Add, the index answers the const look-ups
     // below from several threads at once.
     void Prepare();
-    // FindName of a prepared index.
+    // The name of the entry that Find answers, from a copy kept beside the look-up table: the
+    // transfer import asks once per record, and one memory access then gives number and name.
+    // Nothing when the index is not prepared.
     std::optional<std::string_view> FindPreparedName(std::string_view number) const;
     // Hints for a look-up coming soon, so that the memory it needs is fetched while other work
     // goes on: first the table's place for the number, then (once that is near) its entry.

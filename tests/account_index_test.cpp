@@ -88,7 +88,7 @@ TEST(AccountIndex, LookUpAnswersTheExactNumberFirstInChartOrder) {
     };
     for (const Case& c : cases) {
         const TAccountKey* found = index.Find(c.number);
-        const std::optional<std::string_view> name = index.FindName(c.number);
+        const std::optional<std::string_view> name = index.FindPreparedName(c.number);
         if (c.name == nullptr) {
             EXPECT_EQ(found, nullptr) << c.number;
             EXPECT_FALSE(name.has_value()) << c.number;
@@ -114,7 +114,7 @@ TEST(AccountIndex, KeysAddedAfterALookUpAreFound) {
     EXPECT_EQ(index.Find("1")->NamePart(), "one");
     EXPECT_EQ(index.Find("2")->NamePart(), "two");
     EXPECT_EQ(index.Find("150")->NamePart(), "name of account 150");
-    EXPECT_EQ(index.FindName("1"), std::optional<std::string_view>("one"));
+    EXPECT_EQ(index.FindPreparedName("1"), std::optional<std::string_view>("one"));
     EXPECT_EQ(index.Ordered().front()->KeyText(), "1\tone");
 }
 
