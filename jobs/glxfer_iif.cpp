@@ -14,11 +14,14 @@ bool MayHoldBreak(std::uint64_t word) {
     return ((word - EveryByte * 14) & ~word & (EveryByte * 0x80)) != 0;
 }
 
+// A tab, CR or LF inside a value would break the IIF line; it becomes a blank.
+char Mended(char c) {
+    return c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
+}
+
 void Mend(char* text, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) {
-        if (text[i] == '\t' || text[i] == '\r' || text[i] == '\n') {
-            text[i] = ' ';
-        }
+        text[i] = Mended(text[i]);
     }
 }
 
@@ -40,8 +43,7 @@ char* PutValue(char* to, std::string_view value) {
     const char* from = value.data();
     if (length < sizeof(std::uint64_t)) {
         for (std::size_t i = 0; i < length; ++i) {
-            const char c = from[i];
-            to[i] = c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
+            to[i] = Mended(from[i]);
         }
         return to + length;
     }
