@@ -71,10 +71,9 @@ TQtBackend::TQtBackend(TDesktopOptions options) : Options(options) {
 
 TQtBackend::~TQtBackend() {
     for (HWND window : GetTopLevelWindows()) {
-        if (ShownBy(window) != nullptr) {
-            ForgetChildren(window);
-            delete ShownBy(window);
-            window->BackendData = nullptr;
+        if (TRecordWidget* widget = ShownBy(window)) {
+            ForgetWidgets(window);
+            delete widget;
         }
     }
 }
@@ -180,14 +179,16 @@ void TQtBackend::PlaceWidget(HWND window) {
     }
 }
 
-void TQtBackend::ForgetChildren(HWND window) {
+// The window's widget and its children's show nothing of their records any more, and the
+// records no longer lead to them.
+void TQtBackend::ForgetWidgets(HWND window) {
+    if (TRecordWidget* widget = ShownBy(window)) {
+        Dirty.erase(widget);
+        widget->Forget();
+    }
+    window->BackendData = nullptr;
     for (HWND child : window->Children) {
-        if (TRecordWidget* widget = ShownBy(child)) {
-            Dirty.erase(widget);
-            widget->Forget();
-        }
-        child->BackendData = nullptr;
-        ForgetChildren(child);
+        ForgetWidgets(child);
     }
 }
 
@@ -197,10 +198,7 @@ void TQtBackend::WindowDestroying(HWND window) {
         return;
     }
     FlushPainting();
-    ForgetChildren(window);
-    Dirty.erase(widget);
-    widget->Forget();
-    window->BackendData = nullptr;
+    ForgetWidgets(window);
     delete widget; // its child widgets go with it
     if (window->Parent == nullptr) {
         // The window leaves the screen now, not when a loop next runs.

@@ -51,7 +51,7 @@ private:
     void MakeChildWidget(HWND window);
     void PlaceWidget(HWND window);
     void MarkDirty(HWND window);
-    void ForgetChildren(HWND window);
+    void ForgetWidgets(HWND window);
     bool ShownWindowsPainted() const;
 
     // The clock that says when to paint again. A job changes a control once per item, and each
