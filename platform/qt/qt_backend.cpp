@@ -273,7 +273,6 @@ void TQtBackend::FlushPainting() {
     if (Dirty.empty()) {
         return;
     }
-    const auto start = std::chrono::steady_clock::now();
     const std::set<TRecordWidget*> dirty = std::move(Dirty);
     Dirty.clear();
     for (TRecordWidget* widget : dirty) {
@@ -282,8 +281,6 @@ void TQtBackend::FlushPainting() {
     // The painted window reaches the screen (and answers its exposure) although no loop runs.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     LastPainting = TRepaintClock::now();
-    PaintTime += std::chrono::steady_clock::now() - start;
-    ++PaintRounds;
 }
 
 bool TQtBackend::ShownWindowsPainted() const {

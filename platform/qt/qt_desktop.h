@@ -42,9 +42,6 @@ public:
     void FlushPainting();
     // While no message loop runs, changes are painted at most this often.
     static constexpr std::chrono::milliseconds PaintInterval{50};
-    // Time spent in painting while work ran, and how often it painted.
-    std::chrono::nanoseconds PaintingTime() const { return PaintTime; }
-    int PaintingRounds() const { return PaintRounds; }
 
 private:
     void MakeTopLevelWidget(HWND window);
@@ -69,8 +66,6 @@ private:
     TDesktopOptions Options;
     std::set<TRecordWidget*> Dirty;
     TRepaintClock::time_point LastPainting{};
-    std::chrono::nanoseconds PaintTime{0};
-    int PaintRounds = 0;
     TSize MeasuredFrame{0, 0};
     bool ClassNameGiven = false;
     QEventLoop* Loop = nullptr;
