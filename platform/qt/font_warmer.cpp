@@ -64,9 +64,10 @@ void KeepOffThisProcessor(std::thread& thread) {
 
 } // namespace
 
-// Both may be used from any thread: the toolkit's database makes every other asker wait until
-// it is ready. Should the toolkit ask fontconfig before the configuration here is in place, it
-// reads one of its own, and this one replaces it: the library counts who holds which.
+// Fontconfig and the toolkit's font database may both be used from any thread, and the
+// database makes every other asker wait until it is filled. Should the toolkit ask fontconfig
+// before the configuration here is in place, it reads one of its own, and this one replaces
+// it: the library counts who holds which.
 void TFontWarmer::Start() {
     try {
         Thread = std::thread([this] {
