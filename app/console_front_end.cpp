@@ -74,42 +74,55 @@ int ExitStatusOf(TLinkOutcome outcome) {
     return ExitJobFailed;
 }
 
-int UsageError(std::FILE* err, const std::string& problem) {
-    std::fprintf(err, "ferrox: %s\nTry 'ferrox --help' for more information.\n", problem.c_str());
+const char* ProgramName(TConsoleProgram program) {
+    return program == TConsoleProgram::Desktop ? "ferrox" : "ferrox-console";
+}
+
+int UsageError(std::FILE* err, TConsoleProgram program, const std::string& problem) {
+    const char* name = ProgramName(program);
+    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", name, problem.c_str(),
+                 name);
     return ExitUsage;
 }
 
 } // namespace
 
-void PrintUsage(std::FILE* to) {
+void PrintUsage(std::FILE* to, TConsoleProgram program) {
+    const bool desktop = program == TConsoleProgram::Desktop;
     std::fprintf(to,
-                 "Usage: ferrox [--console [CHART.IIF]]\n"
+                 "Usage: %s\n"
                  "Links the billing program with %s in the directory of a chart of accounts.\n"
                  "\n"
                  "Reads the chart-of-accounts export CHART.IIF, writes GLCOAT.DAT beside it, then\n"
                  "turns the waiting transfer file GLXFER.DAT there into GLXFER.IIF for import and\n"
                  "marks GLXFER.DAT as consumed.\n"
                  "\n"
-                 "  --console    run in the terminal; without CHART.IIF, ask for it at a prompt\n"
+                 "%s"
                  "  --help       show this help and exit\n"
                  "  --version    show the version and exit\n"
                  "\n"
                  "Exit status: 0 the link completed (or no file was chosen), 1 a step failed,\n"
                  "2 wrong usage, 3 the transfer file held nothing to import.\n",
-                 AccountingProgramName);
+                 desktop ? "ferrox [--console [CHART.IIF]]" : "ferrox-console [CHART.IIF]",
+                 AccountingProgramName,
+                 desktop
+                     ? "  --console    run in the terminal; without CHART.IIF, ask for it at a "
+                       "prompt\n"
+                     : "  CHART.IIF    the chart to link; without it, ask for it at a prompt\n");
 }
 
-int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams) {
+int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
+               TConsoleProgram program) {
     const TConsoleArgs parsed = ParseArgs(args);
     if (!parsed.Problem.empty()) {
-        return UsageError(streams.Err, parsed.Problem);
+        return UsageError(streams.Err, program, parsed.Problem);
     }
     if (parsed.Help) {
-        PrintUsage(streams.Out);
+        PrintUsage(streams.Out, program);
         return ExitCompleted;
     }
     if (parsed.Version) {
-        std::fprintf(streams.Out, "ferrox %s\n", FERROX_VERSION);
+        std::fprintf(streams.Out, "%s %s\n", ProgramName(program), FERROX_VERSION);
         return ExitCompleted;
     }
 
@@ -125,13 +138,14 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams) {
         const std::filesystem::path directory = std::filesystem::path(path).parent_path();
         std::error_code error;
         if (!std::filesystem::is_directory(directory, error)) {
-            return UsageError(streams.Err, "no such directory: " + directory.string());
+            return UsageError(streams.Err, program, "no such directory: " + directory.string());
         }
         options.ChosenPath = path;
     } else {
         const int inFd = ::fileno(streams.In);
         if (inFd < 0 || ::isatty(inFd) != 1) {
-            return UsageError(streams.Err, "no chart file given, and no terminal to ask for one");
+            return UsageError(streams.Err, program,
+                              "no chart file given, and no terminal to ask for one");
         }
     }
 

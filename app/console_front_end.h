@@ -16,8 +16,13 @@ struct TConsoleStreams {
     std::FILE* Err = stderr;
 };
 
+// The two programs that take the terminal run: the terminal program itself, and the desktop
+// program started with --console. They differ only in the name they give and the usage they show.
+enum class TConsoleProgram { Console, Desktop };
+
 // args are the words after the program name; "--console" may be among them. Returns the exit
 // status.
-int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams = {});
+int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams = {},
+               TConsoleProgram program = TConsoleProgram::Console);
 
-void PrintUsage(std::FILE* to);
+void PrintUsage(std::FILE* to, TConsoleProgram program);

@@ -1,5 +1,5 @@
-// The program entry: the terminal program with --console (or --help, --version), the desktop
-// program otherwise.
+// The desktop program's entry: the terminal run with --console (or --help, --version), exactly as
+// the terminal program gives it, the desktop otherwise.
 
 #include "app/console_front_end.h"
 #include "app/desktop_main.h"
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const std::string& arg : args) {
         if (arg == "--console" || arg == "--help" || arg == "-h" || arg == "--version") {
-            return RunConsole(args);
+            return RunConsole(args, {}, TConsoleProgram::Desktop);
         }
         if (arg == "--") {
             break;

@@ -3,7 +3,7 @@
 #include "jobs/account_index.h"
 #include "jobs/glcoat_format.h"
 #include "jobs/job_messages.h"
-#include "progress/meter_dialog.h"
+#include "jobs/job_progress.h"
 
 #include <algorithm>
 #include <ctime>
@@ -18,14 +18,14 @@ constexpr const char* ExportTitle = "Export Chart of Account";
 constexpr std::size_t WriteBlockBytes = 1024 * GlcoatLineLength;
 constexpr std::size_t KeysAhead = 8;
 
-void StartMeter(TMeterDialog* meter, const char* status, const char* itemLabel, int mode,
+void StartMeter(TJobProgress* meter, const char* status, const char* itemLabel, int mode,
                 bool display, long long total) {
     if (meter != nullptr) {
         meter->Start(ExportTitle, status, itemLabel, mode, display, total, 0);
     }
 }
 
-void UpdateMeter(TMeterDialog* meter, long long position) {
+void UpdateMeter(TJobProgress* meter, long long position) {
     if (meter != nullptr) {
         meter->Update(position);
     }
@@ -40,7 +40,7 @@ TChartExport::TChartExport(std::string sourcePath, std::string targetPath)
 
 TChartExport::~TChartExport() = default;
 
-long long TChartExport::ScanChart(TMeterDialog* meter) {
+long long TChartExport::ScanChart(TJobProgress* meter) {
     ItemCount = 0;
     if (SourceFile.Rewind() != 0) {
         FailRead(SourcePath);
@@ -65,7 +65,7 @@ long long TChartExport::ScanChart(TMeterDialog* meter) {
     return accounts;
 }
 
-bool TChartExport::FindAccountSection(TMeterDialog* meter, long long& lines,
+bool TChartExport::FindAccountSection(TJobProgress* meter, long long& lines,
                                       TChartColumns& columns) {
     std::string_view line;
     while (SourceFile.ReadLine(line)) {
@@ -78,7 +78,7 @@ bool TChartExport::FindAccountSection(TMeterDialog* meter, long long& lines,
     return false;
 }
 
-bool TChartExport::ReadAccounts(TMeterDialog* meter, long long& lines, const TChartColumns& columns,
+bool TChartExport::ReadAccounts(TJobProgress* meter, long long& lines, const TChartColumns& columns,
                                 long long& accounts) {
     std::string_view line;
     while (SourceFile.ReadLine(line) && !EndsAccountSection(line)) {
@@ -115,7 +115,7 @@ std::string TChartExport::FormatHeader() {
     return FormatGlcoatHeader(ItemCount, NumberWidth, today);
 }
 
-int TChartExport::Run(TMeterDialog* meter) {
+int TChartExport::Run(TJobProgress* meter) {
     if (OpenSource("r") != 0) {
         return -1;
     }
@@ -143,7 +143,7 @@ int TChartExport::Run(TMeterDialog* meter) {
     return 0;
 }
 
-int TChartExport::WriteAccounts(TMeterDialog* meter) {
+int TChartExport::WriteAccounts(TJobProgress* meter) {
     const auto width = static_cast<std::size_t>(NumberWidth);
     std::string block(GlcoatLineLength, ' '); // the header's place, written over at the end
     block.reserve(WriteBlockBytes + GlcoatLineLength);

@@ -20,24 +20,24 @@ public:
 
     // Reads the account section of the open source into the index. The number of accounts
     // taken, also kept in ItemCount; 0 after reporting a failure.
-    virtual long long ScanChart(TMeterDialog* meter);
+    virtual long long ScanChart(TJobProgress* meter);
     // The 64 characters of the GLCOAT.DAT header line, dated today.
     virtual std::string FormatHeader();
     // The whole job: 0 on success, -1 after reporting a failure. A failed job leaves an earlier
     // GLCOAT.DAT exactly as it was.
-    virtual int Run(TMeterDialog* meter);
+    virtual int Run(TJobProgress* meter);
 
     long long NumberWidth = 0; // length of the longest account number taken
 
 private:
     // Reads up to and including the "!ACCNT" line; false when the source has none.
-    bool FindAccountSection(TMeterDialog* meter, long long& lines, TChartColumns& columns);
+    bool FindAccountSection(TJobProgress* meter, long long& lines, TChartColumns& columns);
     // Reads the section's accounts into the index; false after reporting too many of them.
-    bool ReadAccounts(TMeterDialog* meter, long long& lines, const TChartColumns& columns,
+    bool ReadAccounts(TJobProgress* meter, long long& lines, const TChartColumns& columns,
                       long long& accounts);
     void TakeAccount(const TAccountLine& account);
     // The placeholder for the header, then every account line in index order. 0 or -1.
-    int WriteAccounts(TMeterDialog* meter);
+    int WriteAccounts(TJobProgress* meter);
     // Drops the unfinished GLCOAT.DAT after a reported failure, so an earlier one stays; -1.
     int Abandon();
 };

@@ -6,9 +6,9 @@
 #include "jobs/glxfer_iif.h"
 #include "jobs/glxfer_record.h"
 #include "jobs/job_messages.h"
+#include "jobs/job_progress.h"
 #include "jobs/message_format.h"
 #include "jobs/record_batch.h"
-#include "progress/meter_dialog.h"
 
 #include <memory>
 #include <utility>
@@ -108,7 +108,7 @@ int TTransferImport::ConvertRecord(std::string_view record, std::string& line,
     return 1;
 }
 
-int TTransferImport::Run(TMeterDialog* meter) {
+int TTransferImport::Run(TJobProgress* meter) {
     if (OpenSource("r") != 0 || CheckHeader() != 0 || OpenTarget("wb") != 0) {
         return -1;
     }
@@ -132,7 +132,7 @@ int TTransferImport::Run(TMeterDialog* meter) {
     return MarkConsumed() == 0 ? 0 : -1;
 }
 
-int TTransferImport::ConvertRecords(TMeterDialog* meter) {
+int TTransferImport::ConvertRecords(TJobProgress* meter) {
     if (Put(IifHeaderLines) != 0) {
         return -1;
     }
@@ -178,7 +178,7 @@ int TTransferImport::ConvertRecords(TMeterDialog* meter) {
 // Converts batches of the whole records that are read next until one ends before a record or
 // the records run out, and moves index behind them. Each batch's output is written while the
 // next one is converted.
-int TTransferImport::ConvertBatches(TBatchConverter& batches, TMeterDialog* meter,
+int TTransferImport::ConvertBatches(TBatchConverter& batches, TJobProgress* meter,
                                     long long& index) {
     const std::vector<TConvertedRun>* written = nullptr;
     long long writtenFrom = index;
@@ -207,7 +207,7 @@ int TTransferImport::ConvertBatches(TBatchConverter& batches, TMeterDialog* mete
 
 // The progress dialog sees every record of the runs, in order, as it would one by one.
 int TTransferImport::PutRuns(const std::vector<TConvertedRun>& runs, long long firstIndex,
-                             TMeterDialog* meter) {
+                             TJobProgress* meter) {
     for (const TConvertedRun& run : runs) {
         if (meter != nullptr) {
             for (long long r = 1; r <= run.Records; ++r) {

@@ -28,15 +28,15 @@ public:
     // amount). 1 to go on, 0 after reporting.
     virtual int ConvertRecord(std::string_view record, std::string& line, long long recordIndex);
     // The whole job: 0 on success, -1 after reporting a failure.
-    virtual int Run(TMeterDialog* meter);
+    virtual int Run(TJobProgress* meter);
 
     // How records are converted many at a time; the output is the same whatever it says.
     TBatchSettings Batching;
 
 private:
-    int ConvertRecords(TMeterDialog* meter);
-    int ConvertBatches(TBatchConverter& batches, TMeterDialog* meter, long long& index);
-    int PutRuns(const std::vector<TConvertedRun>& runs, long long firstIndex, TMeterDialog* meter);
+    int ConvertRecords(TJobProgress* meter);
+    int ConvertBatches(TBatchConverter& batches, TJobProgress* meter, long long& index);
+    int PutRuns(const std::vector<TConvertedRun>& runs, long long firstIndex, TJobProgress* meter);
     int NextRecord(std::string_view& record, long long recordIndex);
     int SkipEmptyLines(bool& lineFollows);
     int FailMalformed(long long recordIndex);

@@ -8,7 +8,7 @@
 
 #include <string>
 
-class TMeterDialog;
+class TJobProgress;
 
 class TTransferJob {
 public:

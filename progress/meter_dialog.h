@@ -2,6 +2,7 @@
 // The modeless progress dialog that follows a conversion job: a status line (control 100), a
 // gauge (101) and a counter line (102), counting items or showing a percentage.
 
+#include "jobs/job_progress.h"
 #include "platform/window_objects.h"
 
 #include <cstdint>
@@ -10,22 +11,19 @@
 
 class TMeterGauge;
 
-inline constexpr int CountMode = 0;
-inline constexpr int PercentMode = 1;
-
 inline constexpr int StatusControlId = 100;
 inline constexpr int GaugeControlId = 101;
 inline constexpr int CounterControlId = 102;
 
-class TMeterDialog : public TDialog {
+class TMeterDialog : public TDialog, public TJobProgress {
 public:
     TMeterDialog(TWindowsObject* parent, std::string_view templateName);
     ~TMeterDialog() override;
 
     void Start(std::string_view title, std::string_view status, std::string_view itemLabel,
-               int mode, bool display, long long total, long long position);
+               int mode, bool display, long long total, long long position) override;
     virtual void Display();
-    virtual void Update(long long position);
+    void Update(long long position) override;
 
     void SetupWindow() override;
     void CenterOnScreen();

@@ -11,12 +11,27 @@
 
 namespace {
 
-const std::string Ferrox = FERROX_BINARY;
 const std::string Examples = std::string(FERROX_SOURCE_DIR) + "/examples/";
 
-TProgramResult Link(const std::vector<std::string>& args, const TProgramRun& base = {}) {
+// How each program is started for a terminal run, and the name it gives itself.
+struct TTerminalProgram {
+    std::vector<std::string> Command;
+    std::string Name;
+};
+const TTerminalProgram ConsoleProgram{{FERROX_CONSOLE_BINARY}, "ferrox-console"};
+
+std::vector<TTerminalProgram> TerminalPrograms() {
+    std::vector<TTerminalProgram> programs{ConsoleProgram};
+#ifdef FERROX_DESKTOP_BINARY
+    programs.push_back({{FERROX_DESKTOP_BINARY, "--console"}, "ferrox"});
+#endif
+    return programs;
+}
+
+TProgramResult Link(const std::vector<std::string>& args, const TProgramRun& base = {},
+                    const TTerminalProgram& program = ConsoleProgram) {
     TProgramRun run = base;
-    run.Args = {Ferrox, "--console"};
+    run.Args = program.Command;
     run.Args.insert(run.Args.end(), args.begin(), args.end());
     return RunProgram(run);
 }
@@ -72,23 +87,29 @@ protected:
 
 } // namespace
 
+// The desktop program's --console run is the terminal program's, byte for byte.
 TEST_F(ConsoleRun, LinksTheSampleAndMarksTheTransferConsumed) {
-    const auto result = Link({Dir.File("CHART.IIF")});
-    EXPECT_EQ(result.ExitStatus, 0) << result.Err;
-    EXPECT_EQ(result.Out, AboutText() +
-                              "Important Notice: ORB Link complete.\nPlease switch to QuickBooks.\n"
-                              "Use IMPORT to retrieve the data in " +
-                              Dir.File("GLXFER.IIF") + ".\n");
-    EXPECT_EQ(result.Err, "");
+    for (const TTerminalProgram& program : TerminalPrograms()) {
+        SCOPED_TRACE(program.Name);
+        SetUp(); // the transfer waits again for each program
+        const auto result = Link({Dir.File("CHART.IIF")}, {}, program);
+        EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+        EXPECT_EQ(result.Out,
+                  AboutText() +
+                      "Important Notice: ORB Link complete.\nPlease switch to QuickBooks.\n"
+                      "Use IMPORT to retrieve the data in " +
+                      Dir.File("GLXFER.IIF") + ".\n");
+        EXPECT_EQ(result.Err, "");
 
-    const std::string chart = Dir.Read("GLCOAT.DAT");
-    ASSERT_EQ(chart.size(), 64u * 9);
-    EXPECT_EQ(chart.substr(0, 12), "GLCOAT.DAT  ");
-    EXPECT_EQ(chart.substr(20, 44), "     8Intuit QuickBooks    4YY            \r\n");
-    EXPECT_EQ(chart.substr(64), SampleChartLines());
-    EXPECT_EQ(Dir.Read("GLXFER.IIF"), SampleIif);
-    EXPECT_EQ(Dir.Read("GLXFER.DAT"), Consumed());
-    EXPECT_EQ(Dir.Listing(), "CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF");
+        const std::string chart = Dir.Read("GLCOAT.DAT");
+        ASSERT_EQ(chart.size(), 64u * 9);
+        EXPECT_EQ(chart.substr(0, 12), "GLCOAT.DAT  ");
+        EXPECT_EQ(chart.substr(20, 44), "     8Intuit QuickBooks    4YY            \r\n");
+        EXPECT_EQ(chart.substr(64), SampleChartLines());
+        EXPECT_EQ(Dir.Read("GLXFER.IIF"), SampleIif);
+        EXPECT_EQ(Dir.Read("GLXFER.DAT"), Consumed());
+        EXPECT_EQ(Dir.Listing(), "CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF");
+    }
 }
 
 TEST_F(ConsoleRun, ASecondRunFindsNothingToImportAndKeepsTheImport) {
@@ -179,30 +200,33 @@ TEST_F(ConsoleRun, AFailedWriteFailsTheJobAndKeepsTheEarlierFiles) {
 
 TEST(ConsoleUsage, AnswersLikeATerminalProgram) {
     TTempDir dir;
-    const struct {
-        std::vector<std::string> args;
-        int status;
-        std::string outStart;
-        std::string errStart;
-    } cases[] = {
-        {{"--help"}, 0, "Usage: ferrox", ""},
-        {{"--version"}, 0, "ferrox ", ""},
-        {{"--bogus"}, 2, "", "ferrox: unknown option --bogus"},
-        {{"a.iif", "b.iif"}, 2, "", "ferrox: only one chart file can be given"},
-        {{}, 2, "", "ferrox: no chart file given, and no terminal to ask for one"},
-        {{dir.File("missing/CHART.IIF")},
-         2,
-         "",
-         "ferrox: no such directory: " + dir.File("missing")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
-        const auto result = Link(c.args);
-        EXPECT_EQ(result.ExitStatus, c.status);
-        EXPECT_EQ(result.Out.substr(0, c.outStart.size()), c.outStart);
-        EXPECT_EQ(result.Err.substr(0, c.errStart.size()), c.errStart);
-        if (c.outStart.empty()) {
-            EXPECT_EQ(result.Out, "");
+    for (const TTerminalProgram& program : TerminalPrograms()) {
+        const std::string name = program.Name + ": ";
+        const struct {
+            std::vector<std::string> args;
+            int status;
+            std::string outStart;
+            std::string errStart;
+        } cases[] = {
+            {{"--help"}, 0, "Usage: " + program.Name + " [", ""},
+            {{"--version"}, 0, program.Name + " 0.", ""},
+            {{"--bogus"}, 2, "", name + "unknown option --bogus"},
+            {{"a.iif", "b.iif"}, 2, "", name + "only one chart file can be given"},
+            {{}, 2, "", name + "no chart file given, and no terminal to ask for one"},
+            {{dir.File("missing/CHART.IIF")},
+             2,
+             "",
+             name + "no such directory: " + dir.File("missing")},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(program.Name + " " + testing::PrintToString(c.args));
+            const auto result = Link(c.args, {}, program);
+            EXPECT_EQ(result.ExitStatus, c.status);
+            EXPECT_EQ(result.Out.substr(0, c.outStart.size()), c.outStart);
+            EXPECT_EQ(result.Err.substr(0, c.errStart.size()), c.errStart);
+            if (c.outStart.empty()) {
+                EXPECT_EQ(result.Out, "");
+            }
         }
     }
     EXPECT_EQ(dir.Listing(), "");

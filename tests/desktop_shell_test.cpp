@@ -220,7 +220,7 @@ TEST_F(DesktopRun, ANameInAMissingFolderIsRefusedInTheFileDialog) {
 TEST(DesktopProgram, WithoutADisplaySaysSoAndPointsToTheTerminalProgram) {
     TProgramRun run;
     run.Args = {"/usr/bin/env",    "-u", "DISPLAY",         "-u",
-                "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", FERROX_BINARY};
+                "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", FERROX_DESKTOP_BINARY};
     const TProgramResult result = RunProgram(run);
     EXPECT_EQ(result.ExitStatus, 2);
     EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1);

@@ -19,7 +19,7 @@
 
 namespace {
 
-const std::string Ferrox = FERROX_BINARY;
+const std::string Ferrox = FERROX_CONSOLE_BINARY;
 constexpr std::size_t None = static_cast<std::size_t>(-1);
 
 // One traced call: "openat(AT_FDCWD</x>, "/x/.GLCOAT.DAT.ferrox-1-0.tmp", O_WRONLY|...) =
@@ -154,7 +154,7 @@ protected:
         TChildProcess traced({{"/usr/bin/env", "strace", "-f", "-qq", "-y", "-s", "16", "-e",
                                "trace=?open,openat,?creat,write,pwrite64,fsync,fdatasync,?rename,"
                                "renameat,renameat2,close",
-                               "-o", trace, Ferrox, "--console", Files.File("CHART.IIF")},
+                               "-o", trace, Ferrox, Files.File("CHART.IIF")},
                               {"ASAN_OPTIONS=detect_leaks=0"},
                               {}});
         Result = traced.Wait();

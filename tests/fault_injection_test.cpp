@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::string Ferrox = FERROX_BINARY;
+const std::string Ferrox = FERROX_CONSOLE_BINARY;
 
 // One line of the fault library's log.
 struct TCall {
@@ -72,7 +72,7 @@ std::string ConcernedName(const std::vector<TCall>& calls, std::size_t at, const
 }
 
 TChildRun LinkRun(const TTempDir& dir, std::vector<std::string> faults) {
-    return {{Ferrox, "--console", dir.File("CHART.IIF")},
+    return {{Ferrox, dir.File("CHART.IIF")},
             FaultEnvironment(FERROX_FAULTS_LIBRARY, std::move(faults)),
             {}};
 }

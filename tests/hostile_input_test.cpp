@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Ferrox = FERROX_BINARY;
+const std::string Ferrox = FERROX_CONSOLE_BINARY;
 const std::string Examples = std::string(FERROX_SOURCE_DIR) + "/examples/";
 constexpr std::size_t TenMegabytes = 10 * 1024 * 1024;
 
@@ -367,7 +367,7 @@ TEST_P(HostileInput, GetsOneClearMessageAndKeepsTheUsersFiles) {
     TProgramRun run;
     // A run that waits for ever fails the case instead of stopping the whole suite; timeout
     // passes a signal that ends the program on to us.
-    run.Args = {"/usr/bin/timeout", "120", Ferrox, "--console", shownDir + "/CHART.IIF"};
+    run.Args = {"/usr/bin/timeout", "120", Ferrox, shownDir + "/CHART.IIF"};
     const TProgramResult result = RunProgram(run);
 
     EXPECT_EQ(result.Signal, 0);

@@ -23,11 +23,11 @@
 
 namespace {
 
-const std::string Ferrox = FERROX_BINARY;
+const std::string Ferrox = FERROX_CONSOLE_BINARY;
 using Clock = std::chrono::steady_clock;
 
 TChildRun LinkRun(const TTempDir& dir, std::vector<std::string> faults = {}) {
-    return {{Ferrox, "--console", dir.File("CHART.IIF")},
+    return {{Ferrox, dir.File("CHART.IIF")},
             FaultEnvironment(FERROX_FAULTS_LIBRARY, std::move(faults)),
             {}};
 }

@@ -25,14 +25,14 @@
 
 namespace {
 
-const std::string Ferrox = FERROX_BINARY;
+const std::string Ferrox = FERROX_CONSOLE_BINARY;
 const std::string AboutText =
     "About: ORB - QuickBooks Link\n\nCopyright (C) 2026 the FERROX developers.\n";
 // A second run that waited for the first would never end while the first is stopped.
 constexpr std::chrono::seconds Patience{60};
 
 TChildRun LinkRun(const TTempDir& dir, std::vector<std::string> faults = {}) {
-    return {{Ferrox, "--console", dir.File("CHART.IIF")},
+    return {{Ferrox, dir.File("CHART.IIF")},
             FaultEnvironment(FERROX_FAULTS_LIBRARY, std::move(faults)),
             {}};
 }
