@@ -11,7 +11,6 @@ inline constexpr const char* NoticeFormat =
 inline constexpr const char* DialogFailureFormat = "GetOpenFileName returned Error #%ld";
 inline constexpr const char* DialogFailureCaption = "WARNING";
 inline constexpr const char* OpenChartTitle = "Open Chart of Accounts";
-inline constexpr const char* MeterTemplateName = "METER";
 
 inline constexpr const char* ChartFileName = "GLCOAT.DAT";
 inline constexpr const char* TransferFileName = "GLXFER.DAT";

@@ -9,6 +9,8 @@
 #include "jobs/stale_temporaries.h"
 #include "jobs/transfer_import.h"
 #include "progress/meter_dialog.h"
+#include "resources/meter_template.h"
+#include "resources/program_resources.h"
 
 #include <cstdint>
 #include <ctime>
@@ -123,7 +125,7 @@ bool TLinkWindow::AskForChart() {
 bool TLinkWindow::ExportChart() {
     const TLinkPaths paths = DeriveLinkPaths(FileName);
     ChartJob = std::make_unique<TChartExport>(paths.Chart, paths.ChartExport);
-    Meter = std::make_unique<TMeterDialog>(this, MeterTemplateName);
+    Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
     const int result = ChartJob->Run(Meter.get());
     if (result != 0) {
         // The progress dialog stays on the screen behind the error.
@@ -138,7 +140,7 @@ bool TLinkWindow::ExportChart() {
 void TLinkWindow::ImportTransfer() {
     const TLinkPaths paths = DeriveLinkPaths(FileName);
     ImportJob = std::make_unique<TTransferImport>(paths.Transfer, paths.Import);
-    Meter = std::make_unique<TMeterDialog>(this, MeterTemplateName);
+    Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
     if (ImportJob->Run(Meter.get()) != 0) {
         const JobError& error = ImportJob->LastError();
         ShowJobError(error);

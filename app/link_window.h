@@ -20,7 +20,6 @@ enum class TLinkOutcome { NotRun, Cancelled, DialogFailed, JobFailed, NothingToI
 // The main window's class, as the desktop sees it.
 inline constexpr const char* WindowClassName = "FerroxClass";
 inline constexpr COLORREF BackgroundColor = RGB(200, 200, 200);
-inline constexpr int ProgramIconId = 100;
 
 class TLinkWindow : public TWindow {
 public:

@@ -16,10 +16,6 @@ TClassTable& RawTable() {
     return table;
 }
 
-std::unique_ptr<TWindowProc> MakePlainWindowProc(std::span<const std::uint8_t>) {
-    return std::make_unique<TWindowProc>();
-}
-
 // The built-in classes arrive the first time anybody looks, so no start-up code has to remember
 // them. The flag is set before registering, because registering looks at the table again.
 TClassTable& Table() {
@@ -35,6 +31,10 @@ TClassTable& Table() {
 }
 
 } // namespace
+
+std::unique_ptr<TWindowProc> MakePlainWindowProc(std::span<const std::uint8_t>) {
+    return std::make_unique<TWindowProc>();
+}
 
 bool RegisterControlClass(std::string_view className, TWindowProcFactory factory) {
     if (className.empty() || !factory) {

@@ -22,6 +22,9 @@ inline constexpr std::string_view SystemDialogClassName = "#32770";
 using TWindowProcFactory =
     std::function<std::unique_ptr<TWindowProc>(std::span<const std::uint8_t> createData)>;
 
+// The window procedure of a class whose windows handle no messages of their own.
+std::unique_ptr<TWindowProc> MakePlainWindowProc(std::span<const std::uint8_t> createData);
+
 // Registers (or replaces) a window class. Returns false for an empty name or no factory. Names
 // compare case-insensitively. "Static", "FerroxWindow", "#32770" and the custom control classes are
 // registered the first time the registry is used.

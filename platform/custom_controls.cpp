@@ -14,15 +14,6 @@ int& Export5Calls() {
     return calls;
 }
 
-std::unique_ptr<TWindowProc> MakeDialogProc(std::span<const std::uint8_t>) {
-    return std::make_unique<TWindowProc>();
-}
-
-// The frame only draws itself around its neighbours; every style, 1 among them, is a look.
-std::unique_ptr<TWindowProc> MakeShadeProc(std::span<const std::uint8_t>) {
-    return std::make_unique<TWindowProc>();
-}
-
 std::unique_ptr<TWindowProc> MakeMeterProc(std::span<const std::uint8_t> createData) {
     return std::make_unique<TMeterControl>(createData);
 }
@@ -48,8 +39,10 @@ LRESULT TMeterControl::HandleMessage(HWND window, UINT message, WPARAM wParam, L
 }
 
 void RegisterCustomControlClasses() {
-    RegisterControlClass(BorDialogClassName, MakeDialogProc);
-    RegisterControlClass(BorShadeClassName, MakeShadeProc);
+    // The dialog and the frame handle no messages; the frame only draws itself around its
+    // neighbours, and every style, 1 among them, is a look.
+    RegisterControlClass(BorDialogClassName, MakePlainWindowProc);
+    RegisterControlClass(BorShadeClassName, MakePlainWindowProc);
     RegisterControlClass(MeterControlClassName, MakeMeterProc);
     RegisterToolControlClasses();
 }

@@ -29,10 +29,6 @@ std::set<std::string>& EverDescribed() {
     return names;
 }
 
-std::unique_ptr<TWindowProc> MakePlainProc(std::span<const std::uint8_t>) {
-    return std::make_unique<TWindowProc>();
-}
-
 } // namespace
 
 bool RegisterClass(const WNDCLASS& description) {
@@ -40,7 +36,7 @@ bool RegisterClass(const WNDCLASS& description) {
         return false;
     }
     const std::string name = description.lpszClassName;
-    RegisterControlClass(name, MakePlainProc);
+    RegisterControlClass(name, MakePlainWindowProc);
     TClassEntry& entry = Described()[NameKey(name)];
     entry.Name = name;
     entry.Description = description;

@@ -13,9 +13,9 @@ std::string TMeterGauge::GetClassName() {
 }
 
 LRESULT TMeterGauge::SetPosition(std::uint8_t position) {
-    return SendMessage(HWindow, GaugeSetPositionMessage, position, 0);
+    return SendMessage(HWindow, MeterSetPositionMessage, position, 0);
 }
 
 LRESULT TMeterGauge::SetRange(std::int16_t first, std::int16_t second) {
-    return SendMessage(HWindow, GaugeSetRangeMessage, static_cast<WPARAM>(first), second);
+    return SendMessage(HWindow, MeterSetRangeMessage, static_cast<WPARAM>(first), second);
 }

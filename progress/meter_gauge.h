@@ -16,6 +16,3 @@ public:
     // Message 0x7F3D with the second value extended with its sign; nothing here calls it.
     LRESULT SetRange(std::int16_t first, std::int16_t second);
 };
-
-inline constexpr UINT GaugeSetPositionMessage = 0x7F3C;
-inline constexpr UINT GaugeSetRangeMessage = 0x7F3D;

@@ -4,11 +4,7 @@
 #include "resources/meter_template.h"
 #include "resources/program_icon.h"
 
-namespace {
-constexpr int ProgramIconResourceId = 100;
-} // namespace
-
 void RegisterProgramResources() {
     RegisterDialogTemplate(MeterResourceName, MeterTemplate());
-    RegisterIconResource(ProgramIcon(ProgramIconResourceId));
+    RegisterIconResource(ProgramIcon(ProgramIconId));
 }

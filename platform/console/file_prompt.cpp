@@ -69,14 +69,16 @@ std::string Absolute(const std::string& path) {
     return failed ? path : full.string();
 }
 
-std::string DirectoryOf(const std::string& path) {
+// The folder a typed name would be in, as the message names it: without a trailing separator,
+// "." for a bare name.
+std::string ContainingFolder(const std::string& path) {
     const fs::path directory = fs::path(path).parent_path();
     return directory.empty() ? "." : directory.string();
 }
 
 bool DirectoryExists(const std::string& path) {
     std::error_code failed;
-    return fs::is_directory(DirectoryOf(path), failed);
+    return fs::is_directory(ContainingFolder(path), failed);
 }
 
 bool WantsDirectory(const OPENFILENAME& request) {
@@ -128,7 +130,8 @@ bool AnswerAtPrompt(std::FILE* in, std::FILE* err, OPENFILENAME& request,
         if (!WantsDirectory(request) || DirectoryExists(full)) {
             return Answer(request, full, extendedError);
         }
-        const std::string complaint = "The directory " + DirectoryOf(full) + " does not exist.\n";
+        const std::string complaint =
+            "The directory " + ContainingFolder(full) + " does not exist.\n";
         std::fputs(complaint.c_str(), err);
     }
 }
