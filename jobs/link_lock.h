@@ -25,7 +25,6 @@ public:
     TLockResult Acquire(const std::string& directory);
     // Removes the lock file while still holding it, then lets go.
     void Release();
-    bool IsHeld() const { return Fd >= 0; }
 
 private:
     int Fd = -1;

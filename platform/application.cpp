@@ -8,11 +8,6 @@
 
 namespace {
 
-TApplication*& CurrentApplication() {
-    static TApplication* current = nullptr;
-    return current;
-}
-
 // The classes a run registered from descriptions, so that they can go with the application.
 std::vector<std::string> DescribedClassNames(TWindowsObject* window) {
     std::vector<std::string> names;
@@ -27,9 +22,7 @@ std::vector<std::string> DescribedClassNames(TWindowsObject* window) {
 TApplication::TApplication(std::string_view name, HINSTANCE instance, HINSTANCE prevInstance,
                            std::string_view cmdLine, int cmdShow)
     : Name(name), hInstance(instance), hPrevInstance(prevInstance), CmdLine(cmdLine),
-      CmdShow(cmdShow) {
-    CurrentApplication() = this;
-}
+      CmdShow(cmdShow) {}
 
 TApplication::~TApplication() {
     const std::vector<std::string> classes = DescribedClassNames(MainWindow);
@@ -37,9 +30,6 @@ TApplication::~TApplication() {
     MainWindow = nullptr;
     for (const std::string& name : classes) {
         UnregisterClass(name);
-    }
-    if (CurrentApplication() == this) {
-        CurrentApplication() = nullptr;
     }
 }
 
@@ -71,10 +61,6 @@ TWindowsObject* TApplication::MakeWindow(TWindowsObject* window) {
 
 int TApplication::MessageLoop() {
     return Backend().RunMessageLoop([this] { OnIdle(); });
-}
-
-TApplication* ApplicationObject() {
-    return CurrentApplication();
 }
 
 void PostQuitMessage(int status) {

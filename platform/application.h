@@ -45,5 +45,3 @@ private:
     int MessageLoop();
 };
 
-// The application that is running (its constructor registers it); nullptr when there is none.
-TApplication* ApplicationObject();

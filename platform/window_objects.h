@@ -82,7 +82,6 @@ public:
     // Makes the modeless dialog from its template, owned by the parent's window.
     bool Create() override;
     std::string GetClassName() override;
-    const std::string& TemplateName() const { return Template; }
 
 private:
     // Every template-bound child gets the control with its id; false when one has none.
