@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::size_t BufferSize = 1 << 20;
 constexpr int MaxNameTries = 100;
-constexpr off_t WritebackStep = 8 << 20;
 
 std::atomic<unsigned> TemporaryCounter{0};
 
@@ -92,7 +91,6 @@ int TTargetFile::Open(const std::string& targetPath) {
             Fd = fd;
             TempPath = std::move(name);
             WriteError = false;
-            Appended = Hinted = 0;
             Buffer.clear();
             Buffer.reserve(BufferSize);
             return 0;
@@ -116,8 +114,6 @@ int TTargetFile::Write(std::string_view bytes) {
             WriteError = true;
             return -1;
         }
-        Appended += static_cast<off_t>(bytes.size());
-        HintWriteback();
         return 0;
     }
     Buffer.insert(Buffer.end(), bytes.begin(), bytes.end());
@@ -143,21 +139,8 @@ int TTargetFile::Flush() {
         WriteError = true;
         return -1;
     }
-    Appended += static_cast<off_t>(Buffer.size());
     Buffer.clear();
-    HintWriteback();
     return 0;
-}
-
-// The system is asked to start writing what is complete while the job goes on producing the
-// rest, so that the sync at the end finds little left to wait for. Only a hint: whether and
-// when the bytes reach the disk is still settled by that sync alone.
-void TTargetFile::HintWriteback() {
-    if (Appended - Hinted < WritebackStep) {
-        return;
-    }
-    ::posix_fadvise(Fd, Hinted, Appended - Hinted, POSIX_FADV_DONTNEED);
-    Hinted = Appended;
 }
 
 int TTargetFile::Commit() {

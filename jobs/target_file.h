@@ -38,14 +38,8 @@ public:
     // Closes and removes the temporary file; the target is left alone.
     void Discard();
 
-    const std::string& TemporaryPath() const { return TempPath; }
-
 private:
-    void HintWriteback();
-
     int Fd = -1;
-    off_t Appended = 0; // bytes handed to the system, in order from the start
-    off_t Hinted = 0;   // of which the system was asked to start writing so many
     bool WriteError = false;
     std::string Target;
     std::string TempPath;
