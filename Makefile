@@ -1,13 +1,14 @@
 # Thin front door over CMake: every target installs what is missing first.
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
+TSAN_BUILD ?= build-thread
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_HARNESSES := chart_fuzz transfer_fuzz dialog_template_fuzz
 
-.PHONY: all deps build test test-sanitize demo clean fuzz
+.PHONY: all deps build test test-sanitize test-thread demo clean fuzz bench
 
 all: build
 
@@ -30,6 +31,13 @@ test-sanitize: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp \
 	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The suppressions name system libraries only; a race in our own code always fails the run.
+test-thread: deps
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DFERROX_THREAD_SANITIZE=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/sanitizer/tsan.supp \
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
+
 # Each harness for FUZZ_SECONDS; libFuzzer needs clang, which only this target installs.
 fuzz:
 	@scripts/install-deps fuzz
@@ -38,14 +46,15 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_HARNESSES)
 	fuzz/run-harnesses $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_HARNESSES)
 
-demo: build
-	@scripts/demo $(BUILD)/ferrox
+# Builds the two programs alone, not the tests, and runs the link on a copy of the sample.
+demo: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target ferrox ferrox-console
+	@scripts/demo $(BUILD)/ferrox-console
 
 # Times the link against copying its input and against a gawk conversion (bench/run).
-.PHONY: bench
 bench: build
-	@bench/install-deps
+	@scripts/install-deps bench
 	@bench/run $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
