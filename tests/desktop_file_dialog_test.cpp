@@ -1,154 +1,204 @@
-// The open-file dialog on its own: what it lists for each file type, how it moves between
-// folders, and which path a typed name gives.
+// The open-file request on the desktop, the toolkit's own file dialog: what it shows of the
+// request, what it lists for each file type, and which answer a typed name gives.
 
-#include "platform/qt/open_file_dialog.h"
 #include "platform/qt/qt_desktop.h"
+#include "platform/windows_api.h"
+#include "tests/support/desktop_driver.h"
 #include "tests/support/desktop_session.h"
 #include "tests/support/temp_dir.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QDialogButtonBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
+#include <QMessageBox>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
+#include <functional>
+#include <string>
 
 namespace {
 
-using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
+using namespace std::string_literals;
 
-QStringList Listed(const TOpenFileDialog& dialog, const char* list) {
-    QStringList texts;
-    const auto* widget = dialog.findChild<QListWidget*>(list);
-    for (int i = 0; i < widget->count(); ++i) {
-        texts.push_back(widget->item(i)->text());
+// The names the dialog lists in the folder shown.
+QStringList Listed(QFileDialog* dialog) {
+    const auto* view = dialog->findChild<QAbstractItemView*>("listView");
+    const QAbstractItemModel* model = view->model();
+    QStringList names;
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+        names.push_back(model->index(row, 0, view->rootIndex()).data().toString());
     }
-    return texts;
+    names.sort(Qt::CaseInsensitive);
+    return names;
 }
+
+// The dialog reads its folder in the background.
+QStringList ListedOnce(QFileDialog* dialog, int count) {
+    const QDeadlineTimer deadline(5000);
+    while (Listed(dialog).size() != count && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return Listed(dialog);
+}
+
+struct TAnswer {
+    bool Chosen = false;
+    std::uint32_t Error = 99;
+    std::string File;
+};
 
 class FileDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        StartDesktopToolkit(DesktopArgc(), DesktopArgv());
         for (const char* name : {"CHART.IIF", "other.iif", "notes.txt", "README", ".hidden.iif"}) {
             Dir.Write(name, "x");
         }
         std::filesystem::create_directory(Dir.File("Sub"));
-        std::filesystem::create_directory(Dir.File("archive"));
         Dir.Write("Sub/LAST.IIF", "x");
-        Dialog = std::make_unique<TOpenFileDialog>(
-            nullptr, "Open", QString::fromStdString(Dir.Path()),
-            std::vector<TFileType>{{"Chart of Accts (*.iif)", {"*.iif"}},
-                                   {"All Files (*.*)", {"*.*"}}},
-            true);
+        Before = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(Dir.Path()));
+        // As the link window asks.
+        Request.lpstrFilter = "Chart of Accts (*.iif)\0*.iif\0All Files (*.*)\0*.*\0\0"s;
+        Request.nFilterIndex = 1;
+        Request.lpstrFile = &File;
+        Request.lpstrTitle = "Open Chart of Accounts";
+        Request.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    }
+    void TearDown() override { QDir::setCurrent(Before); }
+
+    TAnswer Ask(std::function<void(QFileDialog*)> act) {
+        WhenModal<QFileDialog>(std::move(act));
+        TAnswer answer;
+        answer.Chosen = Session.Qt().AskOpenFileName(Request, &answer.Error);
+        answer.File = File;
+        return answer;
     }
 
-    // Types the name and presses Open, as a user would.
-    void Open(const QString& name) {
-        Dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
-        Dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open)->click();
-    }
-
-    QString PathOf(const char* name) const { return QString::fromStdString(Dir.File(name)); }
-
+    TDesktopSession Session;
     TTempDir Dir;
-    std::unique_ptr<TOpenFileDialog> Dialog;
+    QString Before;
+    std::string File;
+    OPENFILENAME Request;
 };
 
-TEST_F(FileDialogTest, ListsTheFilesOfTheChosenTypeAndTheSubfolders) {
-    EXPECT_EQ(Dialog->Folder(), QString::fromStdString(Dir.Path()));
-    EXPECT_EQ(Dialog->findChild<QLabel*>("folderLabel")->text(), Dialog->Folder());
-    // Patterns match regardless of case; hidden files are not listed.
-    EXPECT_THAT(Listed(*Dialog, "fileList"), ElementsAre("CHART.IIF", "other.iif"));
-    EXPECT_THAT(Listed(*Dialog, "folderList"), ElementsAre("..", "archive", "Sub"));
-    // "*.*" is every file, a name without a dot too.
-    Dialog->SelectType(1);
-    EXPECT_THAT(Listed(*Dialog, "fileList"),
-                ElementsAre("CHART.IIF", "notes.txt", "other.iif", "README"));
-    EXPECT_THAT(Dialog->TypeNames(), ElementsAre("Chart of Accts (*.iif)", "All Files (*.*)"));
+TEST_F(FileDialogTest, ShowsTheRequestInTheCurrentFolderAndListsEveryFileForAllFiles) {
+    Ask([&](QFileDialog* dialog) {
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_EQ(dialog->windowTitle(), "Open Chart of Accounts");
+        EXPECT_EQ(dialog->directory().absolutePath(), QString::fromStdString(Dir.Path()));
+        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_EQ(types->count(), 2);
+        EXPECT_EQ(types->itemText(0), "Chart of Accts (*.iif)");
+        EXPECT_EQ(types->itemText(1), "All Files (*.*)");
+        EXPECT_EQ(dialog->selectedNameFilter(), "Chart of Accts (*.iif)");
+        // Patterns match regardless of case; hidden files are not listed; folders always are.
+        EXPECT_THAT(ListedOnce(dialog, 3), UnorderedElementsAre("CHART.IIF", "other.iif", "Sub"));
+        // The user picks the other type: "*.*" is every file, a name without a dot too.
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(types, &down);
+        EXPECT_EQ(dialog->selectedNameFilter(), "All Files (*.*)");
+        EXPECT_THAT(ListedOnce(dialog, 5),
+                    UnorderedElementsAre("CHART.IIF", "notes.txt", "other.iif", "README", "Sub"));
+        PressButton(dialog, QDialogButtonBox::Cancel);
+    });
 }
 
-TEST_F(FileDialogTest, FolderNamesAndWildcardsChangeTheListingWithoutChoosing) {
-    Open("Sub");
-    EXPECT_EQ(Dialog->Folder(), PathOf("Sub"));
-    EXPECT_THAT(Listed(*Dialog, "fileList"), ElementsAre("LAST.IIF"));
-    EXPECT_EQ(Dialog->findChild<QLineEdit*>("fileNameEdit")->text(), "");
-    Open("..");
-    EXPECT_EQ(Dialog->Folder(), QString::fromStdString(Dir.Path()));
-    Open("*.txt");
-    EXPECT_THAT(Listed(*Dialog, "fileList"), ElementsAre("notes.txt"));
-    // Choosing a type again lists that type.
-    Dialog->SelectType(1);
-    Dialog->SelectType(0);
-    EXPECT_THAT(Listed(*Dialog, "fileList"), ElementsAre("CHART.IIF", "other.iif"));
-    EXPECT_EQ(Dialog->result(), QDialog::Rejected);
-    EXPECT_EQ(Dialog->ChosenPath(), "");
+TEST_F(FileDialogTest, CancelChoosesNothingAndIsNoFailure) {
+    File = "kept";
+    const TAnswer answer =
+        Ask([](QFileDialog* dialog) { PressButton(dialog, QDialogButtonBox::Cancel); });
+    EXPECT_FALSE(answer.Chosen);
+    EXPECT_EQ(answer.Error, 0u);
+    EXPECT_EQ(answer.File, "kept");
 }
 
-TEST_F(FileDialogTest, AFolderIsEnteredFromTheFolderList) {
-    auto* folders = Dialog->findChild<QListWidget*>("folderList");
-    emit folders->itemActivated(folders->item(2));
-    EXPECT_EQ(Dialog->Folder(), PathOf("Sub"));
-    EXPECT_THAT(Listed(*Dialog, "folderList"), ElementsAre(".."));
-    emit folders->itemActivated(folders->item(0));
-    EXPECT_EQ(Dialog->Folder(), QString::fromStdString(Dir.Path()));
+TEST_F(FileDialogTest, StartsWithTheRequestsFolderAndName) {
+    Request.lpstrInitialDir = Dir.File("Sub");
+    File = "LAST.IIF";
+    const TAnswer answer = Ask([&](QFileDialog* dialog) {
+        EXPECT_EQ(dialog->directory().absolutePath(), QString::fromStdString(Dir.File("Sub")));
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("fileNameEdit")->text(), "LAST.IIF");
+        PressButton(dialog, QDialogButtonBox::Open);
+    });
+    EXPECT_TRUE(answer.Chosen);
+    EXPECT_EQ(answer.File, Dir.File("Sub/LAST.IIF"));
 }
 
-TEST_F(FileDialogTest, EnterInTheFolderListOpensTheFolderAndChoosesNothing) {
-    Dialog->show();
-    Dialog->findChild<QLineEdit*>("fileNameEdit")->setText("CHART.IIF");
-    auto* folders = Dialog->findChild<QListWidget*>("folderList");
-    folders->setFocus();
-    folders->setCurrentRow(2);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(folders, &enter);
-    EXPECT_EQ(Dialog->Folder(), PathOf("Sub"));
-    EXPECT_TRUE(Dialog->isVisible());
-    EXPECT_EQ(Dialog->ChosenPath(), "");
-    // Another folder or type leaves the typed name as it is.
-    EXPECT_EQ(Dialog->findChild<QLineEdit*>("fileNameEdit")->text(), "CHART.IIF");
-    Dialog->hide();
-}
-
-struct TChoiceCase {
-    const char* Typed;
-    const char* Expected; // relative to the test directory, or absolute from the home folder
+struct TTypedCase {
+    const char* Name;
+    const char* Typed; // relative to the test directory, or absolute where it starts with '/'
+    std::uint32_t Flags;
+    const char* Chosen;  // relative to the test directory; nullptr: the dialog stays
+    const char* Refusal; // what the box over the dialog says, if one comes up
 };
 
-TEST_F(FileDialogTest, ATypedNameGivesTheFullPath) {
-    Open("Sub");
-    const TChoiceCase cases[] = {
-        {"LAST.IIF", "Sub/LAST.IIF"},  // relative to the folder shown
-        {"NEW.IIF", "Sub/NEW.IIF"},    // need not exist
-        {"../CHART.IIF", "CHART.IIF"}, // cleaned
-    };
-    for (const TChoiceCase& c : cases) {
-        Dialog->setResult(QDialog::Rejected);
-        Open(c.Typed);
-        EXPECT_EQ(Dialog->result(), QDialog::Accepted) << c.Typed;
-        EXPECT_EQ(Dialog->ChosenPath(), PathOf(c.Expected)) << c.Typed;
+class FileDialogTyped : public FileDialogTest, public ::testing::WithParamInterface<TTypedCase> {};
+
+TEST_P(FileDialogTyped, GivesTheFullPathOrKeepsTheDialog) {
+    const TTypedCase& c = GetParam();
+    Request.Flags = c.Flags;
+    const QString typed =
+        c.Typed[0] == '/' ? QString::fromStdString(Dir.Path()) + c.Typed : QString(c.Typed);
+    std::string refusal;
+    bool stayed = false;
+    const TAnswer answer = Ask([&](QFileDialog* dialog) {
+        WhenModal<QMessageBox>(
+            [&](QMessageBox* box) {
+                refusal = box->text().toStdString();
+                box->button(QMessageBox::Ok)->click();
+            },
+            dialog);
+        TypeFileName(dialog, typed);
+        PressButton(dialog, QDialogButtonBox::Open);
+        stayed = dialog->isVisible();
+        if (stayed) {
+            PressButton(dialog, QDialogButtonBox::Cancel);
+        }
+    });
+    if (c.Chosen != nullptr) {
+        EXPECT_TRUE(answer.Chosen);
+        EXPECT_EQ(answer.File, Dir.File(c.Chosen));
+    } else {
+        EXPECT_TRUE(stayed);
+        EXPECT_FALSE(answer.Chosen);
+        EXPECT_EQ(answer.Error, 0u);
     }
-    Open(PathOf("other.iif"));
-    EXPECT_EQ(Dialog->ChosenPath(), PathOf("other.iif"));
-    Open("~/CHART.IIF");
-    EXPECT_EQ(Dialog->ChosenPath(), QDir::homePath() + "/CHART.IIF");
+    if (c.Refusal != nullptr) {
+        EXPECT_THAT(refusal, HasSubstr(Dir.File("NOWHERE")));
+        EXPECT_THAT(refusal, HasSubstr(c.Refusal));
+    } else {
+        EXPECT_EQ(refusal, "");
+    }
 }
 
-TEST_F(FileDialogTest, ActivatingAListedFileChoosesIt) {
-    auto* files = Dialog->findChild<QListWidget*>("fileList");
-    files->setCurrentRow(1);
-    EXPECT_EQ(Dialog->findChild<QLineEdit*>("fileNameEdit")->text(), "other.iif");
-    emit files->itemActivated(files->item(0));
-    EXPECT_EQ(Dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(Dialog->ChosenPath(), PathOf("CHART.IIF"));
-}
+constexpr std::uint32_t MustExist = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+
+const TTypedCase TypedCases[] = {
+    {"InTheFolderShown", "CHART.IIF", MustExist, "CHART.IIF", nullptr},
+    // A name need not exist, only its folder.
+    {"NotThereYet", "NEW.IIF", MustExist, "NEW.IIF", nullptr},
+    {"InAnotherFolder", "/Sub/LAST.IIF", MustExist, "Sub/LAST.IIF", nullptr},
+    {"ThroughTheParent", "Sub/../other.iif", MustExist, "other.iif", nullptr},
+    {"InAMissingFolder", "NOWHERE/CHART.IIF", MustExist, nullptr, "does not exist"},
+    {"InAMissingFolderFully", "/NOWHERE/CHART.IIF", MustExist, nullptr, "does not exist"},
+    // Without the rule, the folder is the job's to report.
+    {"InAMissingFolderUnchecked", "NOWHERE/CHART.IIF", OFN_HIDEREADONLY, "NOWHERE/CHART.IIF",
+     nullptr},
+    // A folder's name opens the folder.
+    {"AFolder", "Sub", MustExist, nullptr, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, FileDialogTyped, ::testing::ValuesIn(TypedCases),
+                         [](const auto& param) { return std::string(param.param.Name); });
 
 } // namespace

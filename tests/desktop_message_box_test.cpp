@@ -1,16 +1,17 @@
-// The run's message box on its own: the answer each way of closing it gives, what Ctrl+C copies,
-// and that a long message breaks its lines instead of running off the screen.
+// The run's message boxes, the toolkit's own: the look each style asks for, the answer each way
+// of closing a box gives, the text as it is (plain, selectable, lines broken at CR LF), the title
+// even when empty, and what Ctrl+C copies.
 
-#include "platform/qt/message_box.h"
 #include "platform/windows_api.h"
+#include "tests/support/desktop_driver.h"
 #include "tests/support/desktop_session.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -19,25 +20,62 @@
 
 namespace {
 
-using TAct = std::function<void(TMessageBox*)>;
+using TAct = std::function<void(QMessageBox*)>;
 
-// Acts on the box once it is up, from inside its own loop.
-void WhenShown(TAct act) {
-    QTimer::singleShot(1, [act] {
-        auto* box = dynamic_cast<TMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible()) {
-            WhenShown(act);
-            return;
-        }
-        act(box);
-    });
-}
-
-void Key(TMessageBox* box, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+void Key(QMessageBox* box, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : box;
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(target, &press);
 }
+
+void PressOk(QMessageBox* box) {
+    box->button(QMessageBox::Ok)->click();
+}
+
+struct TLookCase {
+    const char* Name;
+    unsigned Style;
+    QMessageBox::Icon Icon;
+    QMessageBox::StandardButtons Buttons;
+};
+
+class MessageBoxLook : public ::testing::TestWithParam<TLookCase> {
+protected:
+    TDesktopSession Session;
+};
+
+TEST_P(MessageBoxLook, HasTheIconAndButtonsOfItsStyleAndTheTextAsItIs) {
+    const TLookCase& c = GetParam();
+    bool seen = false;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+        seen = true;
+        EXPECT_EQ(box->windowTitle(), "Chart Export");
+        EXPECT_EQ(box->icon(), c.Icon);
+        EXPECT_EQ(box->standardButtons(), c.Buttons);
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
+        // A file name with < or & shows as it is, and the lines break where CR LF stood.
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_EQ(box->text(), "Cannot open <C:\\R&D\\CHART.IIF>.\nCheck the path.");
+        EXPECT_EQ(box->textInteractionFlags(), Qt::TextSelectableByMouse);
+        EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+        PressOk(box);
+    });
+    EXPECT_EQ(Session.Qt().ShowMessageBox(nullptr,
+                                          "Cannot open <C:\\R&D\\CHART.IIF>.\r\nCheck the path.",
+                                          "Chart Export", c.Style, TBoxLook::Bwcc),
+              IDOK);
+    EXPECT_TRUE(seen);
+}
+
+const TLookCase LookCases[] = {
+    {"JobError", MB_OKCANCEL, QMessageBox::NoIcon, QMessageBox::Ok | QMessageBox::Cancel},
+    {"About", MB_ICONINFORMATION, QMessageBox::Information, QMessageBox::Ok},
+    {"DialogFailure", MB_ICONSTOP, QMessageBox::Critical, QMessageBox::Ok},
+    {"Notice", MB_OK, QMessageBox::NoIcon, QMessageBox::Ok},
+};
+
+INSTANTIATE_TEST_SUITE_P(Styles, MessageBoxLook, ::testing::ValuesIn(LookCases),
+                         [](const auto& param) { return std::string(param.param.Name); });
 
 struct TAnswerCase {
     const char* Name;
@@ -53,31 +91,47 @@ protected:
 
 TEST_P(MessageBoxAnswer, IsTheButtonTheUserMeant) {
     const TAnswerCase& c = GetParam();
-    WhenShown(c.Act);
+    WhenModal<QMessageBox>(c.Act);
     EXPECT_EQ(Session.Qt().ShowMessageBox(nullptr, "Text", "Caption", c.Style, TBoxLook::Bwcc),
               c.Answer);
 }
 
 const TAnswerCase AnswerCases[] = {
-    {"OkAloneEnter", MB_OK, [](TMessageBox* box) { Key(box, Qt::Key_Return); }, IDOK},
-    {"OkAloneEscape", MB_OK, [](TMessageBox* box) { Key(box, Qt::Key_Escape); }, IDOK},
-    {"OkAloneClosed", MB_ICONINFORMATION, [](TMessageBox* box) { box->close(); }, IDOK},
-    {"OkCancelEnter", MB_OKCANCEL, [](TMessageBox* box) { Key(box, Qt::Key_Return); }, IDOK},
-    {"OkCancelEscape", MB_OKCANCEL, [](TMessageBox* box) { Key(box, Qt::Key_Escape); }, IDCANCEL},
-    {"OkCancelClosed", MB_OKCANCEL, [](TMessageBox* box) { box->close(); }, IDCANCEL},
+    {"OkAloneEnter", MB_OK, [](QMessageBox* box) { Key(box, Qt::Key_Return); }, IDOK},
+    {"OkAloneEscape", MB_OK, [](QMessageBox* box) { Key(box, Qt::Key_Escape); }, IDOK},
+    {"OkAloneClosed", MB_ICONINFORMATION, [](QMessageBox* box) { box->close(); }, IDOK},
+    {"OkCancelEnter", MB_OKCANCEL, [](QMessageBox* box) { Key(box, Qt::Key_Return); }, IDOK},
+    {"OkCancelEscape", MB_OKCANCEL, [](QMessageBox* box) { Key(box, Qt::Key_Escape); }, IDCANCEL},
+    {"OkCancelClosed", MB_OKCANCEL, [](QMessageBox* box) { box->close(); }, IDCANCEL},
     {"OkCancelCancelPressed", MB_OKCANCEL,
-     [](TMessageBox* box) { box->Button(QDialogButtonBox::Cancel)->click(); }, IDCANCEL},
+     [](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); }, IDCANCEL},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MessageBoxAnswer, ::testing::ValuesIn(AnswerCases),
                          [](const auto& param) { return std::string(param.param.Name); });
 
+TEST(MessageBox, AnEmptyCaptionIsABlankTitleNotTheProgramsName) {
+    TDesktopSession session;
+    // The run names the program after its main window's class.
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName("FerroxClass");
+    QString title = "unseen";
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+        title = box->windowTitle();
+        PressOk(box);
+    });
+    session.Qt().ShowMessageBox(nullptr, "Nothing to import.", "", MB_OKCANCEL, TBoxLook::Bwcc);
+    QCoreApplication::setApplicationName(name);
+    // Blank, not empty: the desktop's windowing shows the program's name for an empty title.
+    EXPECT_EQ(title, " ");
+}
+
 TEST(MessageBox, CtrlCCopiesTheCaptionAndTheText) {
     TDesktopSession session;
     QGuiApplication::clipboard()->clear();
-    WhenShown([](TMessageBox* box) {
+    WhenModal<QMessageBox>([](QMessageBox* box) {
         Key(box, Qt::Key_C, Qt::ControlModifier);
-        box->Button(QDialogButtonBox::Ok)->click();
+        PressOk(box);
     });
     session.Qt().ShowMessageBox(nullptr, "Cannot open C:\\CHART.IIF.\r\nCheck the path.",
                                 "Chart Export", MB_ICONSTOP, TBoxLook::Bwcc);
@@ -87,16 +141,21 @@ TEST(MessageBox, CtrlCCopiesTheCaptionAndTheText) {
 
 TEST(MessageBox, ALongMessageBreaksItsLinesWithinTheScreen) {
     TDesktopSession session;
-    QString text;
+    std::string text;
     for (int i = 0; i < 200; ++i) {
-        text += QStringLiteral("account ");
+        text += "account ";
     }
-    TMessageBox box(nullptr, "Caption", text, QMessageBox::Critical, true);
-    box.show();
-    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
-    EXPECT_LE(box.width(), screenWidth);
-    EXPECT_GT(box.height(), 3 * box.fontMetrics().height()) << "the text was not broken";
-    box.hide();
+    QSize size;
+    int lineHeight = 0;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+        size = box->size();
+        lineHeight = box->fontMetrics().height();
+        PressOk(box);
+    });
+    session.Qt().ShowMessageBox(nullptr, text, "Caption", MB_OKCANCEL | MB_ICONSTOP,
+                                TBoxLook::Bwcc);
+    EXPECT_LE(size.width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+    EXPECT_GT(size.height(), 3 * lineHeight) << "the text was not broken";
 }
 
 } // namespace

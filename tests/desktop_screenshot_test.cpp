@@ -1,14 +1,18 @@
 // Pictures of the desktop windows for a person to look at (written under the build directory),
 // and the gauge's painted fill against its position. With FERROX_UPDATE_SCREENSHOTS set, the
-// two pictures that the README shows are copied into docs/.
+// three pictures that the README shows are copied into docs/.
 
 #include "app/link_app.h"
 #include "platform/qt/record_widget.h"
 #include "progress/meter_dialog.h"
 #include "tests/support/desktop_driver.h"
 #include "tests/support/desktop_session.h"
+#include "tests/support/temp_dir.h"
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QPainter>
 
@@ -19,10 +23,13 @@ namespace {
 
 const QString ShotDir = QStringLiteral(FERROX_BUILD_DIR "/screenshots");
 
-void Save(const QImage& image, const QString& name) {
+// The pictures the README shows are also written into docs/ when asked.
+enum class TShown { InReadme, Here };
+
+void Save(const QImage& image, const QString& name, TShown shown = TShown::Here) {
     QDir().mkpath(ShotDir);
     ASSERT_TRUE(image.save(ShotDir + "/" + name));
-    if (std::getenv("FERROX_UPDATE_SCREENSHOTS") != nullptr) {
+    if (shown == TShown::InReadme && std::getenv("FERROX_UPDATE_SCREENSHOTS") != nullptr) {
         ASSERT_TRUE(image.save(QStringLiteral(FERROX_SOURCE_DIR "/docs/") + name));
     }
 }
@@ -72,21 +79,49 @@ TEST_F(DesktopScreenshot, TheMainWindowWithTheAboutBox) {
         PaintAt(painter, MainWidget(), owner.topLeft());
         PaintAt(painter, box, owner.topLeft());
         painter.end();
-        dynamic_cast<TMessageBox*>(box)->Button(QDialogButtonBox::Ok)->click();
+        qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
     });
     BWCCMessageBox(Main->HWindow,
                    ApplicationTitle() + "\r\n\r\nCopyright (C) 2026 the FERROX developers.",
                    "About", MB_ICONINFORMATION);
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.pixelColor(5, 5), QColor(200, 200, 200));
-    Save(shot, "desktop-about.png");
+    Save(shot, "desktop-about.png", TShown::InReadme);
+}
+
+TEST_F(DesktopScreenshot, TheOpenDialogOverTheMainWindow) {
+    TTempDir books;
+    books.Write("CHART.IIF", "!ACCNT\tNAME\tACCNUM\r\n");
+    books.Write("GLXFER.DAT", "");
+    Main->OpenFileSpec.lpstrInitialDir = books.Path();
+    QImage shot;
+    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->resize(620, 360);
+        // The listing fills in from a thread of the toolkit's; the picture waits for it.
+        const auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        for (int i = 0;
+             i < 100 && (view == nullptr || view->model()->rowCount(view->rootIndex()) < 1); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        // The dialog is wider than the small test screen's main window: the picture shows it on
+        // the window's background with a margin around it.
+        shot = QImage(dialog->size() + QSize(48, 48), QImage::Format_RGB32);
+        shot.fill(QColor(200, 200, 200));
+        QPainter painter(&shot);
+        painter.drawPixmap(24, 24, dialog->grab());
+        painter.end();
+        dialog->reject();
+    });
+    EXPECT_FALSE(GetOpenFileName(&Main->OpenFileSpec));
+    ASSERT_FALSE(shot.isNull());
+    Save(shot, "desktop-open.png", TShown::InReadme);
 }
 
 TEST_F(DesktopScreenshot, TheProgressDialogMidImport) {
     Meter->Start("Import ORB Data", "Reading GLXFER.DAT", "Converting item ", PercentMode, true,
                  400, 0);
     Meter->Update(172);
-    Save(MeterWidget()->grab().toImage(), "desktop-progress.png");
+    Save(MeterWidget()->grab().toImage(), "desktop-progress.png", TShown::InReadme);
 }
 
 TEST_F(DesktopScreenshot, TheGaugesFillGrowsWithItsPosition) {

@@ -1,5 +1,5 @@
 // The desktop program from its entry to its status: the main window, and the whole run driven
-// through its real boxes and file dialog.
+// through the toolkit's boxes and file dialog as a user answers them.
 
 #include "app/desktop_main.h"
 #include "app/link_app.h"
@@ -102,7 +102,7 @@ TEST_F(DesktopRun, AWholeLinkShowsItsBoxesAndProgressAndEndsWithStatus0) {
         EXPECT_TRUE(owner != nullptr && owner->isVisible());
         EXPECT_TRUE(dynamic_cast<TRecordWidget*>(owner) != nullptr &&
                     dynamic_cast<TRecordWidget*>(owner)->Painted());
-        dynamic_cast<TMessageBox*>(modal)->Button(QDialogButtonBox::Ok)->click();
+        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
     });
     User.ChooseFile(Dir.File("CHART.IIF"));
     User.PressOk();
@@ -119,6 +119,7 @@ TEST_F(DesktopRun, AWholeLinkShowsItsBoxesAndProgressAndEndsWithStatus0) {
     EXPECT_EQ(seen[1].Kind, "file dialog");
     EXPECT_EQ(seen[1].Caption, "Open Chart of Accounts");
     EXPECT_THAT(seen[1].NameFilters, ElementsAre("Chart of Accts (*.iif)", "All Files (*.*)"));
+    EXPECT_EQ(seen[1].SelectedFilter, "Chart of Accts (*.iif)");
     EXPECT_EQ(seen[1].Directory, QDir::currentPath());
     EXPECT_EQ(seen[1].Owner, seen[0].Owner);
 

@@ -4,20 +4,15 @@
 
 #include "platform/qt/qt_desktop.h"
 
-#include "platform/qt/font_warmer.h"
-
 #include <QApplication>
 
 #include <memory>
 
 void StartDesktopToolkit(int& argc, char** argv) {
     if (QApplication::instance() == nullptr) {
-        static TFontWarmer fonts;
-        fonts.Start();
         static QApplication* const application = new QApplication(argc, argv);
         static_cast<void>(application);
         QApplication::setQuitOnLastWindowClosed(false);
-        fonts.ToolkitReady();
     }
 }
 

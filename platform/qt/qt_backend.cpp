@@ -22,7 +22,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <ctime>
+#include <chrono>
 
 namespace {
 
@@ -228,7 +228,7 @@ void TQtBackend::WindowShown(HWND window, bool visible) {
             MeasuredFrame = {frame.width(), frame.height()};
             PlaceWidget(window);
         }
-        LastPainting = TRepaintClock::now();
+        LastPainting = std::chrono::steady_clock::now();
     }
 }
 
@@ -256,15 +256,9 @@ void TQtBackend::WindowInvalidated(HWND window, bool) {
     }
 }
 
-TQtBackend::TRepaintClock::time_point TQtBackend::TRepaintClock::now() noexcept {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
-}
-
 void TQtBackend::MarkDirty(HWND window) {
     Dirty.insert(ShownBy(window));
-    if (TRepaintClock::now() - LastPainting >= PaintInterval) {
+    if (std::chrono::steady_clock::now() - LastPainting >= PaintInterval) {
         FlushPainting();
     }
 }
@@ -280,7 +274,7 @@ void TQtBackend::FlushPainting() {
     }
     // The painted window reaches the screen (and answers its exposure) although no loop runs.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    LastPainting = TRepaintClock::now();
+    LastPainting = std::chrono::steady_clock::now();
 }
 
 bool TQtBackend::ShownWindowsPainted() const {

@@ -51,21 +51,9 @@ private:
     void ForgetWidgets(HWND window);
     bool ShownWindowsPainted() const;
 
-    // The clock that says when to paint again. A job changes a control once per item, and each
-    // change asks it, so it is the cheap clock the system keeps to a few milliseconds, not the
-    // exact one; painting a few milliseconds late changes nothing anyone sees.
-    struct TRepaintClock {
-        using duration = std::chrono::nanoseconds;
-        using rep = duration::rep;
-        using period = duration::period;
-        using time_point = std::chrono::time_point<TRepaintClock>;
-        static constexpr bool is_steady = true;
-        static time_point now() noexcept;
-    };
-
     TDesktopOptions Options;
     std::set<TRecordWidget*> Dirty;
-    TRepaintClock::time_point LastPainting{};
+    std::chrono::steady_clock::time_point LastPainting{};
     TSize MeasuredFrame{0, 0};
     bool ClassNameGiven = false;
     QEventLoop* Loop = nullptr;

@@ -12,8 +12,6 @@
 //   EXPECT_EQ(user.Seen()[0].Caption, "About");
 
 #include "platform/custom_controls.h"
-#include "platform/qt/message_box.h"
-#include "platform/qt/open_file_dialog.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/record_widget.h"
 #include "platform/window_record.h"
@@ -21,8 +19,11 @@
 #include "tests/support/desktop_session.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -54,7 +55,8 @@ struct TModalView {
     std::string Text;
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     QStringList Buttons;     // the buttons' texts, mnemonics removed
-    QStringList NameFilters; // of a file dialog
+    QStringList NameFilters; // of a file dialog, as its list of types shows them
+    QString SelectedFilter;  // the type chosen when it came up
     QString Directory;       // where a file dialog started
     QWidget* Owner = nullptr;
     std::vector<TMeterView> MetersOnScreen;
@@ -103,6 +105,33 @@ private:
     std::function<void()> ModalShown;
 };
 
+// Into the file dialog's name field as a user types it, with the field focused: the dialog
+// leaves the text of a focused field as it is.
+inline void TypeFileName(QFileDialog* dialog, const QString& name) {
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    edit->setFocus();
+    edit->setText(name);
+}
+
+inline void PressButton(QFileDialog* dialog, QDialogButtonBox::StandardButton which) {
+    dialog->findChild<QDialogButtonBox*>("buttonBox")->button(which)->click();
+}
+
+// Acts on the modal window of that kind once it is on the screen, from inside its own loop: for
+// a test that calls the backend itself and answers what comes up. It stops looking when the
+// context goes (a dialog, for a box that may come up over it).
+template <typename T>
+void WhenModal(std::function<void(T*)> act, QObject* context = QCoreApplication::instance()) {
+    QTimer::singleShot(1, context, [act, context] {
+        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (modal == nullptr || !modal->isVisible()) {
+            WhenModal<T>(act, context);
+            return;
+        }
+        act(modal);
+    });
+}
+
 class TDesktopDriver {
 public:
     using TAction = std::function<void(QWidget* modal)>;
@@ -120,29 +149,24 @@ public:
     TDesktopDriver& operator=(const TDesktopDriver&) = delete;
 
     void PressOk() {
-        Then([](QWidget* modal) { Press(modal, QDialogButtonBox::Ok); });
+        Then([](QWidget* modal) { Press(modal, QMessageBox::Ok); });
     }
     void PressCancel() {
-        Then([](QWidget* modal) { Press(modal, QDialogButtonBox::Cancel); });
+        Then([](QWidget* modal) { Press(modal, QMessageBox::Cancel); });
     }
     // Types the name into the file dialog's name field and presses Open.
     void ChooseFile(const std::string& path) {
         Then([path](QWidget* modal) {
-            auto* dialog = dynamic_cast<TOpenFileDialog*>(modal);
-            if (dialog == nullptr) {
-                return;
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                TypeFileName(dialog, QString::fromStdString(path));
+                PressButton(dialog, QDialogButtonBox::Open);
             }
-            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
-            auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
-            buttons->button(QDialogButtonBox::Open)->click();
         });
     }
     void CancelFileDialog() {
         Then([](QWidget* modal) {
-            if (auto* dialog = dynamic_cast<TOpenFileDialog*>(modal)) {
-                dialog->findChild<QDialogButtonBox*>("buttonBox")
-                    ->button(QDialogButtonBox::Cancel)
-                    ->click();
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                PressButton(dialog, QDialogButtonBox::Cancel);
             }
         });
     }
@@ -155,9 +179,10 @@ public:
     int Unexpected() const { return UnexpectedModals; }
 
 private:
-    static void Press(QWidget* modal, QDialogButtonBox::StandardButton which) {
-        if (auto* box = dynamic_cast<TMessageBox*>(modal); box != nullptr && box->Button(which)) {
-            box->Button(which)->click();
+    static void Press(QWidget* modal, QMessageBox::StandardButton which) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box != nullptr && box->button(which) != nullptr) {
+            box->button(which)->click();
         }
     }
 
@@ -188,7 +213,12 @@ private:
         Modals.push_back(Describe(modal));
         if (Script.empty()) {
             ++UnexpectedModals;
-            Press(modal, QDialogButtonBox::Ok);
+            // A box gets OK and any other dialog is cancelled, so that the run goes on.
+            if (qobject_cast<QMessageBox*>(modal) != nullptr) {
+                Press(modal, QMessageBox::Ok);
+            } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                QTimer::singleShot(0, dialog, &QDialog::reject);
+            }
             return;
         }
         TAction action = std::move(Script.front());
@@ -202,15 +232,19 @@ private:
         view.Caption = modal->windowTitle().toStdString();
         view.Owner = modal->parentWidget();
         view.MetersOnScreen = MetersOnScreen();
-        if (auto* box = dynamic_cast<TMessageBox*>(modal)) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             view.Kind = "box";
-            view.Text = box->Text().toStdString();
-            view.Icon = box->Icon();
+            view.Text = box->text().toStdString();
+            view.Icon = box->icon();
             view.Buttons = ButtonTexts(modal);
-        } else if (auto* dialog = dynamic_cast<TOpenFileDialog*>(modal)) {
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             view.Kind = "file dialog";
-            view.NameFilters = dialog->TypeNames();
-            view.Directory = dialog->Folder();
+            const auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            for (int i = 0; i < types->count(); ++i) {
+                view.NameFilters.push_back(types->itemText(i));
+            }
+            view.SelectedFilter = dialog->selectedNameFilter();
+            view.Directory = dialog->directory().absolutePath();
         }
         return view;
     }
