@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_HARNESSES := chart_fuzz transfer_fuzz dialog_template_fuzz
+FUZZ_HARNESSES := chart_fuzz transfer_fuzz batch_fuzz dialog_template_fuzz
 
 .PHONY: all deps build test test-sanitize test-thread demo clean fuzz bench
 

@@ -2,7 +2,10 @@
 // accounts of that chart, the same bytes for the same seed on every machine: the random numbers
 // come from our own generator, never from a library distribution whose output may differ.
 //
-//   ferrox_bench_gen SEED ACCOUNTS RECORDS DIRECTORY
+//   ferrox_bench_gen [--alternate-line-ends] SEED ACCOUNTS RECORDS DIRECTORY
+//
+// The records end in CR LF, as the billing program writes them; with --alternate-line-ends they
+// end in CR LF and LF by turns, which a transfer file edited on another system may hold.
 
 #include <array>
 #include <charconv>
@@ -259,7 +262,7 @@ std::string Record(TRandom& random, const TAccount& account, std::size_t index) 
 }
 
 void WriteTransfer(TOutput& out, TRandom& random, const std::vector<TAccount>& accounts,
-                   std::size_t records) {
+                   std::size_t records, bool alternate) {
     std::vector<std::size_t> referable;
     for (std::size_t i = 0; i < accounts.size(); ++i) {
         if (accounts[i].Referable) {
@@ -273,7 +276,7 @@ void WriteTransfer(TOutput& out, TRandom& random, const std::vector<TAccount>& a
         "\r\n");
     for (std::size_t index = 0; index < records; ++index) {
         const TAccount& account = accounts[referable[random.Below(referable.size())]];
-        out.Put(Record(random, account, index) + "\r\n");
+        out.Put(Record(random, account, index) + (alternate && index % 2 == 1 ? "\n" : "\r\n"));
     }
 }
 
@@ -286,12 +289,18 @@ bool ReadCount(const char* text, std::size_t& value) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool alternate = argc > 1 && std::string_view(argv[1]) == "--alternate-line-ends";
+    if (alternate) {
+        --argc;
+        ++argv;
+    }
     std::size_t seed = 0;
     std::size_t accounts = 0;
     std::size_t records = 0;
     if (argc != 5 || !ReadCount(argv[1], seed) || !ReadCount(argv[2], accounts) ||
         !ReadCount(argv[3], records) || accounts < 2 || records < 1 || records > 999999) {
-        std::fprintf(stderr, "usage: ferrox_bench_gen SEED ACCOUNTS(>=2) RECORDS(1..999999) DIR\n");
+        std::fprintf(stderr, "usage: ferrox_bench_gen [--alternate-line-ends] SEED ACCOUNTS(>=2) "
+                             "RECORDS(1..999999) DIR\n");
         return 2;
     }
     TRandom random(seed);
@@ -304,7 +313,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     WriteChart(chartOut, random, chart);
-    WriteTransfer(transferOut, random, chart, records);
+    WriteTransfer(transferOut, random, chart, records, alternate);
     if (!chartOut.Finish() || !transferOut.Finish()) {
         std::perror(argv[4]);
         return 1;

@@ -8,32 +8,30 @@
 
 namespace {
 
-constexpr std::size_t LfStride = GlxferLineLength + 1;
-constexpr std::size_t CrLfStride = GlxferLineLength + 2;
+constexpr std::size_t LfLength = GlxferLineLength + 1;
+constexpr std::size_t CrLfLength = GlxferLineLength + 2;
 
-bool HasNoLineEnd(const char* text) {
-    return std::memchr(text, '\n', GlxferLineLength) == nullptr;
+// The bytes the record at `at` takes with its line end, as the byte behind its 126 characters
+// tells: 127 for LF, 128 for CR LF, 0 when neither follows or the bytes end first. Only the
+// layout: whether the record is whole is checked where it is converted.
+std::size_t LaidOutLength(std::string_view bytes, std::size_t at) {
+    const std::size_t end = at + GlxferLineLength;
+    if (end >= bytes.size()) {
+        return 0;
+    }
+    if (bytes[end] == '\n') {
+        return LfLength;
+    }
+    return bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? CrLfLength : 0;
 }
 
-// Whether the stride's bytes are one record of exactly 126 characters and its line end, as
+// Whether the laid-out bytes are one record of exactly 126 characters and its line end, as
 // reading them line by line would find: a CR before a lone LF would belong to the line end.
-bool IsWholeRecord(const char* at, std::size_t stride) {
-    if (stride == LfStride) {
-        return at[GlxferLineLength] == '\n' && at[GlxferLineLength - 1] != '\r' && HasNoLineEnd(at);
+bool IsWholeRecord(const char* at, std::size_t length) {
+    if (std::memchr(at, '\n', GlxferLineLength) != nullptr) {
+        return false;
     }
-    return at[GlxferLineLength] == '\r' && at[GlxferLineLength + 1] == '\n' && HasNoLineEnd(at);
-}
-
-// The bytes one record takes with its line end when bytes starts with a whole record that ends
-// in LF or CR LF: 127 or 128; 0 otherwise.
-std::size_t RecordStride(std::string_view bytes) {
-    if (bytes.size() >= LfStride && IsWholeRecord(bytes.data(), LfStride)) {
-        return LfStride;
-    }
-    if (bytes.size() >= CrLfStride && IsWholeRecord(bytes.data(), CrLfStride)) {
-        return CrLfStride;
-    }
-    return 0;
+    return length == CrLfLength || at[GlxferLineLength - 1] != '\r';
 }
 
 } // namespace
@@ -45,14 +43,28 @@ TBatchConverter::TBatchConverter(const TAccountIndex& index, const TBatchSetting
     }
 }
 
+// The records that begin in the first BatchBytes bytes, each where the one before it ends.
+void TBatchConverter::LayOut(std::string_view bytes, long long maxRecords) {
+    Starts.clear();
+    Starts.push_back(0);
+    std::size_t at = 0;
+    for (long long r = 0; r < maxRecords && at < Settings.BatchBytes; ++r) {
+        const std::size_t length = LaidOutLength(bytes, at);
+        if (length == 0) {
+            break;
+        }
+        at += length;
+        Starts.push_back(at);
+    }
+}
+
+// A batch too small for two stretches is one part, which the pool leaves to the calling thread:
+// so a batch that ends early after a few records wakes no helper.
 void TBatchConverter::Begin(std::string_view bytes, long long firstIndex, long long maxRecords) {
     Current = 1 - Current;
     std::vector<TStretch>& stretches = Stretches[Current];
-    const std::size_t stride = RecordStride(bytes);
-    BatchStride = stride;
-    OfferedRecords =
-        stride == 0 ? 0 : std::min(static_cast<long long>(bytes.size() / stride), maxRecords);
-    const long long records = std::max(OfferedRecords, 0LL);
+    LayOut(bytes, maxRecords);
+    const long long records = Offered();
     Parts = records == 0 ? 0
                          : static_cast<std::size_t>(
                                std::clamp<long long>(records / std::max(Settings.MinStretch, 1LL),
@@ -64,8 +76,8 @@ void TBatchConverter::Begin(std::string_view bytes, long long firstIndex, long l
         stretches[p].First = share(p);
         stretches[p].Count = share(p + 1) - share(p);
     }
-    Pool.Start(Parts, [this, &stretches, bytes, stride, firstIndex](std::size_t p) {
-        ConvertStretch(stretches[p], bytes, stride, firstIndex);
+    Pool.Start(Parts, [this, &stretches, bytes, firstIndex](std::size_t p) {
+        ConvertStretch(stretches[p], bytes, firstIndex);
     });
 }
 
@@ -75,7 +87,10 @@ const std::vector<TConvertedRun>& TBatchConverter::End() {
     runs.clear();
     for (std::size_t p = 0; p < Parts; ++p) {
         const TStretch& stretch = Stretches[Current][p];
-        runs.push_back(TConvertedRun{stretch.Done, stretch.Output});
+        const auto first = static_cast<std::size_t>(stretch.First);
+        const std::size_t bytes =
+            Starts[first + static_cast<std::size_t>(stretch.Done)] - Starts[first];
+        runs.push_back(TConvertedRun{stretch.Done, bytes, stretch.Output});
         if (stretch.Done < stretch.Count) {
             break;
         }
@@ -83,22 +98,20 @@ const std::vector<TConvertedRun>& TBatchConverter::End() {
     return runs;
 }
 
-void TBatchConverter::ConvertStretch(TStretch& stretch, std::string_view bytes, std::size_t stride,
+void TBatchConverter::ConvertStretch(TStretch& stretch, std::string_view bytes,
                                      long long firstIndex) const {
     stretch.Output.clear();
     stretch.Done = 0;
-    const std::size_t from = static_cast<std::size_t>(stretch.First) * stride;
-    const std::string_view mine =
-        bytes.substr(from, static_cast<std::size_t>(stretch.Count) * stride);
     for (long long r = 0; r < stretch.Count; ++r) {
-        const std::size_t at = static_cast<std::size_t>(r) * stride;
-        if (!IsWholeRecord(mine.data() + at, stride)) {
+        const auto record = static_cast<std::size_t>(stretch.First + r);
+        const std::size_t at = Starts[record];
+        const std::size_t next = Starts[record + 1];
+        if (!IsWholeRecord(bytes.data() + at, next - at)) {
             return;
         }
-        FetchAccountsAhead(mine.substr(at + stride), Index);
-        const long long recordIndex = firstIndex + stretch.First + r;
-        if (!AppendConvertedRecord(stretch.Output, mine.substr(at, GlxferLineLength), recordIndex,
-                                   Index)) {
+        FetchAccountsAhead(bytes.substr(next), Index);
+        if (!AppendConvertedRecord(stretch.Output, bytes.substr(at, GlxferLineLength),
+                                   firstIndex + stretch.First + r, Index)) {
             return;
         }
         ++stretch.Done;

@@ -1,10 +1,12 @@
 #pragma once
-// Converts many GLXFER.DAT records at once on several threads. A batch is cut from the bytes
-// the import has read at the stride of its first record (126 characters and LF, or CR LF), and
-// each thread converts a stretch of it into its own output. A record that does not fit the
-// stride exactly, or whose account the index lacks, ends the batch before it: the import takes
-// that record the plain way, one at a time, which settles what it is, and the next batch starts
-// behind it. So a batch never decides an error, and its output is the plain way's, byte for byte.
+// Converts many GLXFER.DAT records at once on several threads. A batch is laid out record by
+// record from the bytes the import has read: the byte behind a record's 126 characters tells
+// whether it ends in LF or CR LF, so records of either line end may follow each other in any
+// order. Each thread converts a stretch of the batch into its own output. A record that is not
+// exactly 126 characters and its line end, or whose account the index lacks, ends the batch
+// before it: the import takes that record the plain way, one at a time, which settles what it
+// is, and the next batch starts behind it. So a batch never decides an error, and its output is
+// the plain way's, byte for byte.
 
 #include "jobs/worker_pool.h"
 
@@ -16,15 +18,17 @@
 class TAccountIndex;
 
 struct TBatchSettings {
-    std::size_t BatchBytes = 1 << 20; // record bytes converted at a time
+    std::size_t BatchBytes = 1 << 20; // a batch takes the records that begin in so many bytes
     unsigned Helpers = 7;             // threads beside the job's own, at most (fewer processors)
     long long MinRecords = 4096;      // a smaller transfer is converted the plain way alone
     long long MinStretch = 512;       // fewer records are not worth waking another thread for
 };
 
-// Where the records converted by one thread stand in the batch's output.
+// What one thread converted of a batch: so many records, taking so many bytes of GLXFER.DAT
+// with their line ends, and what they add to GLXFER.IIF.
 struct TConvertedRun {
     long long Records = 0;
+    std::size_t Bytes = 0;
     std::string_view Output;
 };
 
@@ -41,11 +45,8 @@ public:
     // unchanged until End. A batch's runs stay valid until the second Begin after it.
     void Begin(std::string_view bytes, long long firstIndex, long long maxRecords);
     const std::vector<TConvertedRun>& End();
-    // How many records the last Begin offered: the whole records in its bytes, at most
-    // maxRecords.
-    long long Offered() const { return OfferedRecords; }
-    // The bytes each record of the last Begin's batch takes with its line end; 0 for none.
-    std::size_t Stride() const { return BatchStride; }
+    // How many records the last Begin offered: those laid out in its bytes, at most maxRecords.
+    long long Offered() const { return static_cast<long long>(Starts.size()) - 1; }
 
 private:
     struct TStretch {
@@ -54,17 +55,17 @@ private:
         long long Done = 0;
         std::string Output;
     };
-    void ConvertStretch(TStretch& stretch, std::string_view bytes, std::size_t stride,
-                        long long firstIndex) const;
+    void LayOut(std::string_view bytes, long long maxRecords);
+    void ConvertStretch(TStretch& stretch, std::string_view bytes, long long firstIndex) const;
 
     const TAccountIndex& Index;
     TBatchSettings Settings;
     TWorkerPool Pool;
+    // Where each offered record of the batch begins, and behind them where the last one ends.
+    std::vector<std::size_t> Starts{0};
     // Two sets, used in turn: one being converted, the other's output still being written.
     std::vector<TStretch> Stretches[2];
     std::vector<TConvertedRun> Runs[2];
     std::size_t Current = 0;
     std::size_t Parts = 0;
-    long long OfferedRecords = 0;
-    std::size_t BatchStride = 0;
 };

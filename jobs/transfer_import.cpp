@@ -183,7 +183,9 @@ int TTransferImport::ConvertBatches(TBatchConverter& batches, TJobProgress* mete
     const std::vector<TConvertedRun>* written = nullptr;
     long long writtenFrom = index;
     for (;;) {
-        SourceFile.Prefill(Batching.BatchBytes);
+        // More is read only once not even a record is left: a batch takes what the last read
+        // brought, so the bytes are not moved aside to make room for the next read.
+        SourceFile.Prefill(GlxferLineLength + 2);
         const std::string_view bytes = SourceFile.Buffered();
         batches.Begin(bytes, index, ItemCount - index);
         const int put = written != nullptr ? PutRuns(*written, writtenFrom, meter) : 0;
@@ -192,10 +194,12 @@ int TTransferImport::ConvertBatches(TBatchConverter& batches, TJobProgress* mete
             return -1;
         }
         long long converted = 0;
+        std::size_t taken = 0;
         for (const TConvertedRun& run : runs) {
             converted += run.Records;
+            taken += run.Bytes;
         }
-        SourceFile.Consume(static_cast<std::size_t>(converted) * batches.Stride());
+        SourceFile.Consume(taken);
         writtenFrom = index;
         index += converted;
         written = &runs;

@@ -1,6 +1,7 @@
 #include "jobs/worker_pool.h"
 
 #include <algorithm>
+#include <sched.h>
 #include <system_error>
 #include <utility>
 
@@ -26,20 +27,47 @@ TWorkerPool::~TWorkerPool() {
     }
 }
 
-unsigned TWorkerPool::HelpersFor(unsigned limit) {
-    const unsigned processors = std::thread::hardware_concurrency();
-    return processors <= 1 ? 0 : std::min(processors - 1, limit);
+unsigned TWorkerPool::HelpersFor(unsigned limit, unsigned processors) {
+    return processors <= 1 ? 0 : std::min({processors - 1, limit, MaxHelpers});
 }
 
+unsigned TWorkerPool::HelpersFor(unsigned limit) {
+    return HelpersFor(limit, UsableProcessors());
+}
+
+// A process started on a few processors (taskset, a container's share) has no use for a
+// helper on each processor of the machine.
+unsigned TWorkerPool::UsableProcessors() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        const int count = CPU_COUNT(&allowed);
+        if (count > 0) {
+            return static_cast<unsigned>(count);
+        }
+    }
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+// Helpers take parts only of a round that is shared with them, so a helper that wakes late, or
+// for no reason, never takes the part that a round left to the calling thread.
 void TWorkerPool::Start(std::size_t parts, std::function<void(std::size_t)> part) {
+    const std::size_t wake = std::min(parts > 0 ? parts - 1 : 0, Helpers.size());
     {
         const std::lock_guard<std::mutex> guard(Lock);
         Part = std::move(part);
         Parts = parts;
         NextPart = 0;
-        ++Round;
+        Shared = wake > 0;
+        Round += Shared ? 1 : 0;
     }
-    WorkArrived.notify_all();
+    if (wake > 0 && wake == Helpers.size()) {
+        WorkArrived.notify_all();
+        return;
+    }
+    for (std::size_t i = 0; i < wake; ++i) {
+        WorkArrived.notify_one();
+    }
 }
 
 void TWorkerPool::Finish() {
@@ -68,7 +96,7 @@ void TWorkerPool::Serve() {
     std::unique_lock<std::mutex> lock(Lock);
     unsigned long long served = 0;
     for (;;) {
-        WorkArrived.wait(lock, [&] { return Stopping || Round != served; });
+        WorkArrived.wait(lock, [&] { return Stopping || (Shared && Round != served); });
         if (Stopping) {
             return;
         }

@@ -23,13 +23,22 @@ public:
     // Calls part(i) once for every i below parts, on the helpers and on the calling thread, in
     // two halves, so that the caller can do other work while the helpers begin: Start hands the
     // parts to the helpers and returns at once; Finish takes the parts still waiting on the
-    // calling thread and returns when all calls have returned. Every Start needs its Finish;
-    // part must not throw.
+    // calling thread and returns when all calls have returned. Only as many helpers are woken
+    // as there are parts beside the caller's own, so a single part runs on the calling thread
+    // alone, in Finish. Every Start needs its Finish; part must not throw.
     void Start(std::size_t parts, std::function<void(std::size_t)> part);
     void Finish();
 
-    // One helper per processor beside the calling thread, at most `limit`.
+    // The most helpers HelpersFor gives: more threads only contend for the memory they wait on.
+    static constexpr unsigned MaxHelpers = 7;
+    // One helper per processor beside the calling thread, at most `limit` and MaxHelpers; none
+    // on one processor.
+    static unsigned HelpersFor(unsigned limit, unsigned processors);
+    // The same for the processors this process may run on.
     static unsigned HelpersFor(unsigned limit);
+    // The processors the process may run on (its affinity), or all the system has when that
+    // cannot be told; at least 1.
+    static unsigned UsableProcessors();
 
 private:
     void Serve();
@@ -41,8 +50,9 @@ private:
     std::function<void(std::size_t)> Part;
     std::size_t Parts = 0;
     std::size_t NextPart = 0;
-    std::size_t Running = 0; // parts taken and not yet finished
-    unsigned long long Round = 0;
+    std::size_t Running = 0;      // parts taken and not yet finished
+    unsigned long long Round = 0; // counts the rounds shared with the helpers
+    bool Shared = false;          // whether the helpers take parts of this round
     bool Stopping = false;
     std::vector<std::thread> Helpers;
 };

@@ -5,6 +5,7 @@
 
 #include "jobs/account_index.h"
 #include "jobs/transfer_import.h"
+#include "jobs/worker_pool.h"
 #include "progress/meter_dialog.h"
 #include "resources/program_resources.h"
 #include "tests/support/recording_backend.h"
@@ -14,10 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <sched.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -67,6 +72,10 @@ std::string CrLf(std::size_t) {
     return "\r\n";
 }
 
+std::string Alternating(std::size_t i) {
+    return i % 2 == 0 ? "\r\n" : "\n";
+}
+
 std::string Dat(const std::vector<std::string>& records) {
     return Dat(static_cast<long long>(records.size()), records, CrLf);
 }
@@ -86,6 +95,10 @@ struct TBatchCase {
     std::function<std::string()> Dat;
 };
 
+void PrintTo(const TBatchCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 const TBatchCase Cases[] = {
     {"CrLf", [] { return Dat(Records(40)); }},
     {"Lf", [] { return Dat(40, Records(40), [](std::size_t) { return "\n"; }); }},
@@ -94,6 +107,24 @@ const TBatchCase Cases[] = {
          return Dat(40, Records(40),
                     [](std::size_t i) { return i == 13 || i == 27 ? "\n" : "\r\n"; });
      }},
+    {"AlternatingLineEnds", [] { return Dat(40, Records(40), Alternating); }},
+    {"RunsOfEitherLineEnd",
+     [] { return Dat(40, Records(40), [](std::size_t i) { return i % 7 < 3 ? "\n" : "\r\n"; }); }},
+    // Reading line by line takes one CR as the line end: the record keeps the CR before it.
+    {"CrAtTheEndOfARecordBeforeCrLf",
+     [] {
+         std::string record = Records(5)[4];
+         record.back() = '\r';
+         return Dat(40, With(Records(40), 4, record), Alternating);
+     }},
+    {"CrBeforeTheLfOfAnAlternatingRecord",
+     [] {
+         std::string record = Records(20)[19];
+         record.back() = '\r';
+         return Dat(40, With(Records(40), 19, record), Alternating);
+     }},
+    {"CrAndNoLfBehindARecord",
+     [] { return Dat(40, Records(40), [](std::size_t i) { return i == 14 ? "\r" : "\r\n"; }); }},
     {"LastRecordWithoutLineEnd",
      [] { return Dat(40, Records(40), [](std::size_t i) { return i == 39 ? "" : "\r\n"; }); }},
     {"EmptyLinesAndCtrlZAtTheEnd",
@@ -136,6 +167,7 @@ const TBatchCase Cases[] = {
     {"ShortRecordBeforeAnUnknownAccount",
      [] { return Dat(With(With(Records(40), 8, "too short"), 30, UnknownAccountRecord())); }},
     {"ManyRecords", [] { return Dat(Records(20000)); }},
+    {"ManyRecordsAlternating", [] { return Dat(20000, Records(20000), Alternating); }},
 };
 
 // What a run leaves behind and says.
@@ -180,11 +212,12 @@ TBatchSettings OneAtATime() {
     return settings;
 }
 
-// Batches of two records and a bit, of eight, of about a hundred and the usual size; stretches
-// of one record each on up to three helpers, and of the usual length.
+// Batches of one record, of three, of eight, of about a hundred and the usual size; stretches
+// of one record each on up to three helpers, and of the usual length; and batches of a single
+// part, on the calling thread, with helpers and without.
 std::vector<TBatchSettings> Batchings() {
     std::vector<TBatchSettings> batchings;
-    for (const std::size_t bytes : {300u, 1030u, 12800u, 1u << 20}) {
+    for (const std::size_t bytes : {1u, 300u, 1030u, 12800u, 1u << 20}) {
         for (const long long stretch : {1LL, 512LL}) {
             TBatchSettings settings;
             settings.BatchBytes = bytes;
@@ -194,7 +227,33 @@ std::vector<TBatchSettings> Batchings() {
             batchings.push_back(settings);
         }
     }
+    for (const unsigned helpers : {0u, 3u}) {
+        TBatchSettings settings;
+        settings.Helpers = helpers;
+        settings.MinRecords = 0;
+        settings.MinStretch = LLONG_MAX;
+        batchings.push_back(settings);
+    }
     return batchings;
+}
+
+void ExpectSameOutcome(const TOutcome& batched, const TOutcome& expected) {
+    EXPECT_EQ(batched.Result, expected.Result);
+    EXPECT_EQ(batched.ErrorText, expected.ErrorText);
+    EXPECT_TRUE(batched.Iif == expected.Iif) << "GLXFER.IIF differs";
+    EXPECT_EQ(batched.DatAfter, expected.DatAfter);
+    EXPECT_EQ(batched.Listing, expected.Listing);
+    EXPECT_TRUE(batched.Positions == expected.Positions) << "the progress differs";
+}
+
+void ExpectBatchesGiveWhatOneAtATimeGives(const std::string& dat) {
+    const TOutcome expected = Import(dat, OneAtATime());
+    for (const TBatchSettings& batching : Batchings()) {
+        SCOPED_TRACE("batch of " + std::to_string(batching.BatchBytes) + " bytes, stretches of " +
+                     std::to_string(batching.MinStretch) + ", " + std::to_string(batching.Helpers) +
+                     " helpers");
+        ExpectSameOutcome(Import(dat, batching), expected);
+    }
 }
 
 class BatchedImport : public ::testing::TestWithParam<TBatchCase> {
@@ -203,19 +262,7 @@ protected:
 };
 
 TEST_P(BatchedImport, GivesWhatOneRecordAtATimeGives) {
-    const std::string dat = GetParam().Dat();
-    const TOutcome expected = Import(dat, OneAtATime());
-    for (const TBatchSettings& batching : Batchings()) {
-        SCOPED_TRACE("batch of " + std::to_string(batching.BatchBytes) + " bytes, stretches of " +
-                     std::to_string(batching.MinStretch));
-        const TOutcome batched = Import(dat, batching);
-        EXPECT_EQ(batched.Result, expected.Result);
-        EXPECT_EQ(batched.ErrorText, expected.ErrorText);
-        EXPECT_TRUE(batched.Iif == expected.Iif) << "GLXFER.IIF differs";
-        EXPECT_EQ(batched.DatAfter, expected.DatAfter);
-        EXPECT_EQ(batched.Listing, expected.Listing);
-        EXPECT_TRUE(batched.Positions == expected.Positions) << "the progress differs";
-    }
+    ExpectBatchesGiveWhatOneAtATimeGives(GetParam().Dat());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatchedImport, ::testing::ValuesIn(Cases),
@@ -233,6 +280,12 @@ TEST(BatchedImportFixtures, ReachEveryOutcome) {
     };
     EXPECT_EQ(textOf("CrLf"), "");
     EXPECT_EQ(textOf("MixedLineEnds"), "");
+    EXPECT_EQ(textOf("AlternatingLineEnds"), "");
+    EXPECT_EQ(textOf("CrAtTheEndOfARecordBeforeCrLf"), "");
+    EXPECT_EQ(textOf("ManyRecordsAlternating"), "");
+    EXPECT_NE(textOf("CrBeforeTheLfOfAnAlternatingRecord").find("Malformed record 20 "),
+              std::string::npos);
+    EXPECT_NE(textOf("CrAndNoLfBehindARecord").find("Malformed record 15 "), std::string::npos);
     EXPECT_EQ(textOf("EmptyLinesAndCtrlZAtTheEnd"), "");
     EXPECT_NE(textOf("CtrlZAmongTheRecords").find("Record count mismatch"), std::string::npos);
     EXPECT_NE(textOf("ShortRecordInTheMiddle").find("Malformed record 17 "), std::string::npos);
@@ -244,6 +297,137 @@ TEST(BatchedImportFixtures, ReachEveryOutcome) {
     EXPECT_NE(textOf("ShortRecordBeforeAnUnknownAccount").find("Malformed record 9 "),
               std::string::npos);
     AccountIndex.reset();
+}
+
+// The record that ends a batch early, at every place of the transfer: the first record of a
+// batch, of a stretch, the last, and every one between, among records of both line ends.
+struct TEarlyEndCase {
+    const char* Kind;
+    std::function<std::string(std::string)> Spoil; // makes the record end a batch
+    std::size_t At;
+};
+
+void PrintTo(const TEarlyEndCase& c, std::ostream* out) {
+    *out << c.Kind << " at record " << c.At;
+}
+
+std::vector<TEarlyEndCase> EarlyEndCases() {
+    constexpr std::size_t RecordCount = 24;
+    const std::pair<const char*, std::function<std::string(std::string)>> kinds[] = {
+        {"UnknownAccount", [](std::string) { return UnknownAccountRecord(); }},
+        {"ShortRecord", [](std::string record) { return record.substr(0, 125); }},
+        {"LineEndInside",
+         [](std::string record) {
+             record[40] = '\n';
+             return record;
+         }},
+    };
+    std::vector<TEarlyEndCase> cases;
+    for (const auto& [kind, spoil] : kinds) {
+        for (std::size_t at = 0; at < RecordCount; ++at) {
+            cases.push_back({kind, spoil, at});
+        }
+    }
+    return cases;
+}
+
+class EarlyEnd : public ::testing::TestWithParam<TEarlyEndCase> {
+protected:
+    void TearDown() override { AccountIndex.reset(); }
+};
+
+TEST_P(EarlyEnd, GivesWhatOneRecordAtATimeGives) {
+    std::vector<std::string> records = Records(24);
+    records[GetParam().At] = GetParam().Spoil(records[GetParam().At]);
+    ExpectBatchesGiveWhatOneAtATimeGives(Dat(24, records, Alternating));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EarlyEnd, ::testing::ValuesIn(EarlyEndCases()),
+                         [](const auto& param) {
+                             return std::string(param.param.Kind) + "At" +
+                                    std::to_string(param.param.At);
+                         });
+
+// A part that the pool leaves to the calling thread is taken there, even by a pool whose
+// helpers sleep through rounds they were not woken for.
+TEST(WorkerPool, RunsASinglePartOnTheCallingThread) {
+    TWorkerPool pool(3);
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const std::size_t before : {0u, 2u, 4u}) {
+        SCOPED_TRACE("after a round of " + std::to_string(before) + " parts");
+        std::atomic<int> calls{0};
+        pool.Start(before, [&](std::size_t) { ++calls; });
+        pool.Finish();
+        EXPECT_EQ(calls.load(), static_cast<int>(before));
+        std::thread::id ranOn;
+        pool.Start(1, [&](std::size_t) { ranOn = std::this_thread::get_id(); });
+        pool.Finish();
+        EXPECT_EQ(ranOn, caller);
+    }
+}
+
+TEST(WorkerPool, RunsEveryPartOnce) {
+    TWorkerPool pool(3);
+    for (const std::size_t parts : {2u, 3u, 4u, 9u}) {
+        std::vector<std::atomic<int>> calls(parts);
+        pool.Start(parts, [&](std::size_t p) { ++calls[p]; });
+        pool.Finish();
+        for (std::size_t p = 0; p < parts; ++p) {
+            EXPECT_EQ(calls[p].load(), 1) << "part " << p << " of " << parts;
+        }
+    }
+}
+
+struct THelperCountCase {
+    unsigned Processors;
+    unsigned Limit;
+    unsigned Helpers;
+};
+
+void PrintTo(const THelperCountCase& c, std::ostream* out) {
+    *out << c.Processors << " processors, at most " << c.Limit;
+}
+
+class HelperCount : public ::testing::TestWithParam<THelperCountCase> {};
+
+TEST_P(HelperCount, IsOnePerProcessorBesideTheCaller) {
+    EXPECT_EQ(TWorkerPool::HelpersFor(GetParam().Limit, GetParam().Processors), GetParam().Helpers);
+}
+
+const THelperCountCase HelperCountCases[] = {
+    {0, 7, 0},  {1, 7, 0},   {2, 7, 1}, {4, 7, 3}, {8, 7, 7},
+    {64, 7, 7}, {64, 20, 7}, {4, 2, 2}, {4, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HelperCount, ::testing::ValuesIn(HelperCountCases),
+                         [](const auto& param) {
+                             return std::to_string(param.param.Processors) + "Processors" +
+                                    std::to_string(param.param.Limit) + "Limit";
+                         });
+
+// As taskset leaves a process: sched_getaffinity answers for the thread that asks, so this
+// thread alone is bound to one of its processors, and given its own back.
+TEST(HelperCount, FollowsTheProcessorsTheProcessMayRunOn) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(TWorkerPool::UsableProcessors(), static_cast<unsigned>(CPU_COUNT(&allowed)));
+    std::size_t first = 0;
+    while (!CPU_ISSET(first, &allowed)) {
+        ++first;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0) {
+        GTEST_SKIP() << "this thread may not be bound to one processor";
+    }
+    const unsigned processors = TWorkerPool::UsableProcessors();
+    const unsigned helpers = TWorkerPool::HelpersFor(7);
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(processors, 1u);
+    EXPECT_EQ(helpers, 0u);
+    EXPECT_EQ(TWorkerPool(helpers).Threads(), 1u);
 }
 
 } // namespace
