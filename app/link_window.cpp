@@ -14,7 +14,6 @@
 #include "resources/program_resources.h"
 
 #include <cstdint>
-#include <ctime>
 
 namespace {
 
@@ -23,7 +22,7 @@ namespace {
 // earlier, killed run left: none of them can belong to a running job.
 bool TakeDirectory(TLinkWindow& window, TLinkLock& lock) {
     // On the clock of the files' modification times, which the clearing compares it with.
-    const std::timespec runStart = System().Now();
+    const TInstant runStart = System().Now();
     const std::string directory = DirectoryOf(window.FileName);
     switch (lock.Acquire(directory)) {
     case TLockResult::Held:

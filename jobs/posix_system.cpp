@@ -58,6 +58,10 @@ TFileType TypeOf(mode_t mode) {
     return S_ISDIR(mode) ? TFileType::Directory : TFileType::Other;
 }
 
+TInstant InstantOf(const timespec& moment) {
+    return {static_cast<std::int64_t>(moment.tv_sec), static_cast<std::int32_t>(moment.tv_nsec)};
+}
+
 TFileStatus StatusOf(int returned, const struct stat& info) {
     TFileStatus status;
     if (returned != 0) {
@@ -69,7 +73,7 @@ TFileStatus StatusOf(int returned, const struct stat& info) {
     status.Size = static_cast<std::int64_t>(info.st_size);
     status.Identity = {static_cast<std::uint64_t>(info.st_dev),
                        static_cast<std::uint64_t>(info.st_ino)};
-    status.Modified = info.st_mtim;
+    status.Modified = InstantOf(info.st_mtim);
     return status;
 }
 
@@ -210,10 +214,10 @@ public:
 
     long long ProcessId() override { return ::getpid(); }
 
-    std::timespec Now() override {
+    TInstant Now() override {
         std::timespec now{};
         std::timespec_get(&now, TIME_UTC);
-        return now;
+        return InstantOf(now);
     }
 
     std::tm LocalDateTimeNow() override {

@@ -19,15 +19,10 @@ bool IsNumber(std::string_view text) {
     return true;
 }
 
-bool IsBefore(const std::timespec& changed, const std::timespec& moment) {
-    return changed.tv_sec < moment.tv_sec ||
-           (changed.tv_sec == moment.tv_sec && changed.tv_nsec < moment.tv_nsec);
-}
-
 // A link is never followed: what it leads to is not ours to remove.
-bool IsStale(const std::string& path, const std::timespec& before) {
+bool IsStale(const std::string& path, TInstant before) {
     const TFileStatus info = System().PathStatus(path, TLinks::Stay);
-    return info.Error == 0 && info.Type == TFileType::Regular && IsBefore(info.Modified, before);
+    return info.Error == 0 && info.Type == TFileType::Regular && info.Modified < before;
 }
 
 bool IsTemporaryOfAny(std::string_view name, std::initializer_list<std::string_view> targetNames) {
@@ -58,8 +53,7 @@ bool IsTemporaryNameOf(std::string_view fileName, std::string_view targetName) {
 }
 
 int RemoveStaleTemporaries(const std::string& directory,
-                           std::initializer_list<std::string_view> targetNames,
-                           const std::timespec& before) {
+                           std::initializer_list<std::string_view> targetNames, TInstant before) {
     int removed = 0;
     for (const std::string& name : System().ListDirectory(directory).Names) {
         const std::string path = directory + name;

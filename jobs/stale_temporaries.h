@@ -3,7 +3,8 @@
 // ".<target name>.ferrox-<pid>-<n>.tmp" beside it; such a file only outlives its run when the run
 // died before renaming it over the target, and then nothing will ever rename it.
 
-#include <ctime>
+#include "jobs/system.h"
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -16,5 +17,4 @@ bool IsTemporaryNameOf(std::string_view fileName, std::string_view targetName);
 // moment given (System().Now() when the run began). Call it only while the directory's link lock
 // is held, so no running job's file can be among them. Returns how many went.
 int RemoveStaleTemporaries(const std::string& directory,
-                           std::initializer_list<std::string_view> targetNames,
-                           const std::timespec& before);
+                           std::initializer_list<std::string_view> targetNames, TInstant before);

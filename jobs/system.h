@@ -9,6 +9,7 @@
 // EWOULDBLOCK, EIO, ...) whatever the system, so the jobs decide and report the same everywhere.
 // Nothing here throws.
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -53,6 +54,13 @@ struct TReadResult {
 
 enum class TFileType { Regular, Directory, Other };
 
+// A moment as seconds and nanoseconds since 1970-01-01 UTC, whatever the system counts from.
+struct TInstant {
+    std::int64_t Seconds = 0;
+    std::int32_t Nanoseconds = 0;
+    auto operator<=>(const TInstant&) const = default;
+};
+
 // Which file a name led to: equal for two names or handles of the same file while it exists.
 struct TFileIdentity {
     std::uint64_t Volume = 0;
@@ -66,7 +74,7 @@ struct TFileStatus {
     std::uint32_t Mode = 0; // the permission bits, as SetMode gives them
     std::int64_t Size = 0;
     TFileIdentity Identity;
-    std::timespec Modified{}; // on the clock of Now
+    TInstant Modified; // on the clock of Now
 };
 
 // Status of a link itself, or of what it leads to.
@@ -113,7 +121,7 @@ public:
 
     virtual long long ProcessId() = 0;
     // The time now on the clock that stamps files' modification times.
-    virtual std::timespec Now() = 0;
+    virtual TInstant Now() = 0;
     virtual std::tm LocalDateTimeNow() = 0;
 
     virtual bool IsTerminal(std::FILE* stream) = 0;

@@ -42,7 +42,7 @@ public:
     }
 
     long long ProcessId() override { return Next.ProcessId(); }
-    std::timespec Now() override { return Next.Now(); }
+    TInstant Now() override { return Next.Now(); }
     std::tm LocalDateTimeNow() override { return Next.LocalDateTimeNow(); }
 
     bool IsTerminal(std::FILE* stream) override { return Next.IsTerminal(stream); }
