@@ -105,9 +105,11 @@ public:
     // Never waits: EWOULDBLOCK while another process holds the lock. The lock ends with the
     // process, however it ends.
     virtual int TryLock(TFileHandle file) = 0;
+    // Lets go at once, where closing alone may leave the lock held a while.
     virtual int Unlock(TFileHandle file) = 0;
 
-    // A directory "" is the working directory; otherwise it may end with a separator.
+    // Where a call takes a directory, "" is the working directory; any other may end with a
+    // separator.
     virtual TFileStatus PathStatus(const std::string& path, TLinks links) = 0;
     // 0 when this user may write the file.
     virtual int CheckWritable(const std::string& path) = 0;
@@ -122,6 +124,7 @@ public:
     virtual long long ProcessId() = 0;
     // The time now on the clock that stamps files' modification times.
     virtual TInstant Now() = 0;
+    // The date and time now in the user's time zone, for dating what a job writes.
     virtual std::tm LocalDateTimeNow() = 0;
 
     virtual bool IsTerminal(std::FILE* stream) = 0;
