@@ -2,6 +2,7 @@
 
 #include "app/link_texts.h"
 #include "app/link_window.h"
+#include "jobs/system.h"
 #include "platform/backend.h"
 #include "platform/console/console_backend.h"
 #include "resources/program_resources.h"
@@ -9,9 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <sys/ioctl.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -51,12 +50,9 @@ std::string Absolute(const std::string& path) {
     return error ? path : absolute.string();
 }
 
-int TerminalColumns(int fd) {
-    struct winsize size {};
-    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-        return size.ws_col;
-    }
-    return 80;
+int TerminalColumns(std::FILE* stream) {
+    const int width = System().TerminalWidth(stream);
+    return width > 0 ? width : 80;
 }
 
 int ExitStatusOf(TLinkOutcome outcome) {
@@ -130,9 +126,8 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
     options.In = streams.In;
     options.Out = streams.Out;
     options.Err = streams.Err;
-    const int errFd = ::fileno(streams.Err);
-    options.LiveProgress = errFd >= 0 && ::isatty(errFd) == 1;
-    options.Columns = options.LiveProgress ? TerminalColumns(errFd) : 80;
+    options.LiveProgress = System().IsTerminal(streams.Err);
+    options.Columns = options.LiveProgress ? TerminalColumns(streams.Err) : 80;
     if (parsed.ChartPath) {
         const std::string path = Absolute(*parsed.ChartPath);
         const std::filesystem::path directory = std::filesystem::path(path).parent_path();
@@ -142,8 +137,7 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
         }
         options.ChosenPath = path;
     } else {
-        const int inFd = ::fileno(streams.In);
-        if (inFd < 0 || ::isatty(inFd) != 1) {
+        if (!System().IsTerminal(streams.In)) {
             return UsageError(streams.Err, program,
                               "no chart file given, and no terminal to ask for one");
         }

@@ -7,13 +7,13 @@
 #include "jobs/link_lock.h"
 #include "jobs/message_format.h"
 #include "jobs/stale_temporaries.h"
+#include "jobs/system.h"
 #include "jobs/transfer_import.h"
 #include "progress/meter_dialog.h"
 #include "resources/meter_template.h"
 #include "resources/program_resources.h"
 
 #include <cstdint>
-#include <ctime>
 
 namespace {
 
@@ -21,8 +21,8 @@ namespace {
 // before it touches any file. Holding the directory, the run clears the temporary files that an
 // earlier, killed run left: none of them can belong to a running job.
 bool TakeDirectory(TLinkWindow& window, TLinkLock& lock) {
-    std::timespec runStart{};
-    std::timespec_get(&runStart, TIME_UTC);
+    // On the clock of the files' modification times, which the clearing compares it with.
+    const TInstant runStart = System().Now();
     const std::string directory = DirectoryOf(window.FileName);
     switch (lock.Acquire(directory)) {
     case TLockResult::Held:

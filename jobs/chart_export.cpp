@@ -4,9 +4,9 @@
 #include "jobs/glcoat_format.h"
 #include "jobs/job_messages.h"
 #include "jobs/job_progress.h"
+#include "jobs/system.h"
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -109,10 +109,7 @@ void TChartExport::TakeAccount(const TAccountLine& account) {
 }
 
 std::string TChartExport::FormatHeader() {
-    const std::time_t now = std::time(nullptr);
-    std::tm today{};
-    localtime_r(&now, &today);
-    return FormatGlcoatHeader(ItemCount, NumberWidth, today);
+    return FormatGlcoatHeader(ItemCount, NumberWidth, System().LocalDateTimeNow());
 }
 
 int TChartExport::Run(TJobProgress* meter) {

@@ -1,20 +1,18 @@
 #include "jobs/link_lock.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 // A lock file removed by its holder may still be open in a run that lost the race for it; a
 // lock on such a file guards nothing, so it only counts while the name still leads to it.
-bool IsStillNamed(int fd, const std::string& path) {
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+bool IsStillNamed(TFileHandle file, const std::string& path) {
+    const TFileStatus opened = System().Status(file);
+    if (opened.Error != 0) {
+        return false;
+    }
+    const TFileStatus named = System().PathStatus(path, TLinks::Stay);
+    return named.Error == 0 && opened.Identity == named.Identity;
 }
 
 constexpr int MaxTries = 100;
@@ -29,36 +27,33 @@ TLockResult TLinkLock::Acquire(const std::string& directory) {
     Release();
     const std::string path = directory + FileName;
     for (int attempt = 0; attempt < MaxTries; ++attempt) {
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == EACCES) {
-            // Left by another user's killed run: a lock needs no writing, only network file
-            // systems want it for an exclusive one.
-            fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        }
-        if (fd < 0) {
+        const TOpenResult opened = System().Open(path, TOpenMode::Lock);
+        if (opened.Error != 0) {
             return TLockResult::Unavailable;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const bool busy = errno == EWOULDBLOCK;
-            ::close(fd);
-            return busy ? TLockResult::Busy : TLockResult::Unavailable;
+        const int locked = System().TryLock(opened.File);
+        if (locked != 0) {
+            System().Close(opened.File);
+            return locked == EWOULDBLOCK ? TLockResult::Busy : TLockResult::Unavailable;
         }
-        if (IsStillNamed(fd, path)) {
-            Fd = fd;
+        if (IsStillNamed(opened.File, path)) {
+            File = opened.File;
             Path = path;
             return TLockResult::Held;
         }
-        ::close(fd);
+        System().Close(opened.File);
     }
     return TLockResult::Unavailable;
 }
 
+// The name goes while the lock is still held, so no other run can lock the file and then lose it.
 void TLinkLock::Release() {
-    if (Fd < 0) {
+    if (!File.IsOpen()) {
         return;
     }
-    ::unlink(Path.c_str());
-    ::close(Fd);
-    Fd = -1;
+    System().Remove(Path);
+    System().Unlock(File);
+    System().Close(File);
+    File = TFileHandle();
     Path.clear();
 }

@@ -3,6 +3,8 @@
 // kernel drops the lock when the holding process ends, however it ends, so a killed run never
 // blocks the next one. A run that ends normally removes the lock file again.
 
+#include "jobs/system.h"
+
 #include <string>
 
 enum class TLockResult {
@@ -27,6 +29,6 @@ public:
     void Release();
 
 private:
-    int Fd = -1;
+    TFileHandle File;
     std::string Path;
 };

@@ -1,34 +1,11 @@
 #include "jobs/source_file.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr std::size_t BlockSize = 1 << 20;
 constexpr char EndOfText = 0x1A; // Ctrl-Z
-
-// Reads until the count is complete, the file ends or an error other than an interruption.
-ssize_t ReadFully(int fd, char* into, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::read(fd, into + done, count - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(done);
-}
 
 } // namespace
 
@@ -39,23 +16,19 @@ TSourceFile::~TSourceFile() {
 int TSourceFile::Open(const char* path, const char* mode) {
     Close();
     const bool update = std::strchr(mode, '+') != nullptr;
-    // Opened without waiting: a FIFO in the file's place would otherwise wait for a writer
-    // forever before it could be refused.
-    const int fd = ::open(path, (update ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
+    const TOpenResult opened = System().Open(path, update ? TOpenMode::Update : TOpenMode::Read);
+    if (opened.Error != 0) {
         return -1;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        errno = EISDIR;
+    // Only regular files: a directory or a device in the file's place is refused as such.
+    const TFileStatus info = System().Status(opened.File);
+    if (info.Error != 0 || info.Type != TFileType::Regular) {
+        System().Close(opened.File);
         return -1;
     }
-    Fd = fd;
-    OpenedDevice = info.st_dev;
-    OpenedInode = info.st_ino;
-    OpenedSize = info.st_size;
+    File = opened.File;
+    OpenedIdentity = info.Identity;
+    OpenedSize = info.Size;
     ReadError = false;
     TextEnded = false;
     Begin = End = 0;
@@ -64,7 +37,7 @@ int TSourceFile::Open(const char* path, const char* mode) {
 
 // Makes room behind the unread bytes and reads the next block; false when nothing more came.
 bool TSourceFile::Fill() {
-    if (TextEnded || Fd < 0) {
+    if (TextEnded || !File.IsOpen()) {
         return false;
     }
     if (Begin > 0) {
@@ -75,17 +48,17 @@ bool TSourceFile::Fill() {
     if (Buffer.size() - End < BlockSize) {
         Buffer.resize(End + BlockSize);
     }
-    const ssize_t got = ReadFully(Fd, Buffer.data() + End, BlockSize);
-    if (got < 0) {
+    const TReadResult got = System().Read(File, Buffer.data() + End, BlockSize);
+    if (got.Error != 0) {
         ReadError = true;
         TextEnded = true;
         return false;
     }
-    if (got == 0) {
+    if (got.Bytes == 0) {
         TextEnded = true;
         return false;
     }
-    const std::size_t fresh = static_cast<std::size_t>(got);
+    const std::size_t fresh = got.Bytes;
     const void* stop = std::memchr(Buffer.data() + End, EndOfText, fresh);
     if (stop != nullptr) {
         End = static_cast<std::size_t>(static_cast<const char*>(stop) - Buffer.data());
@@ -138,7 +111,7 @@ bool TSourceFile::ReadLine(std::string_view& line) {
 }
 
 int TSourceFile::Rewind() {
-    if (Fd < 0 || ::lseek(Fd, 0, SEEK_SET) != 0) {
+    if (!File.IsOpen() || System().Rewind(File) != 0) {
         return -1;
     }
     ReadError = false;
@@ -147,34 +120,21 @@ int TSourceFile::Rewind() {
     return 0;
 }
 
-int TSourceFile::WriteAt(off_t offset, std::string_view bytes) {
-    if (Fd < 0) {
-        errno = EBADF;
+int TSourceFile::WriteAt(std::int64_t offset, std::string_view bytes) {
+    if (!File.IsOpen() || System().WriteAt(File, offset, bytes) != 0) {
         return -1;
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::pwrite(Fd, bytes.data() + done, bytes.size() - done,
-                                     offset + static_cast<off_t>(done));
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return -1;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return ::fsync(Fd) == 0 ? 0 : -1;
+    return System().Sync(File) == 0 ? 0 : -1;
 }
 
 int TSourceFile::Close() {
-    if (Fd < 0) {
+    if (!File.IsOpen()) {
         return 0;
     }
-    const int fd = Fd;
-    Fd = -1;
+    const TFileHandle file = File;
+    File = TFileHandle();
     Buffer.clear();
     Buffer.shrink_to_fit();
     Begin = End = 0;
-    return ::close(fd) == 0 ? 0 : -1;
+    return System().Close(file) == 0 ? 0 : -1;
 }

@@ -3,10 +3,11 @@
 // end is never part of the line. A Ctrl-Z byte ends the text of the file, as in DOS text files.
 // Lines are returned whole, whatever their length.
 
+#include "jobs/system.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 class TSourceFile {
@@ -17,9 +18,9 @@ public:
     ~TSourceFile();
 
     // mode "r" reads; "r+b" also allows rewriting bytes in place. Only regular files open.
-    // Returns 0, or -1 with errno set.
+    // 0 or -1.
     int Open(const char* path, const char* mode);
-    bool IsOpen() const { return Fd >= 0; }
+    bool IsOpen() const { return File.IsOpen(); }
     explicit operator bool() const { return IsOpen(); }
 
     // The next line, valid until the next call. False at the end of the text or on a read
@@ -41,11 +42,10 @@ public:
     int Rewind();
 
     // Writes bytes at an offset of the file ("r+b" only) and makes them durable. 0 or -1.
-    int WriteAt(off_t offset, std::string_view bytes);
+    int WriteAt(std::int64_t offset, std::string_view bytes);
     // The file's identity and size when it was opened.
-    dev_t Device() const { return OpenedDevice; }
-    ino_t Inode() const { return OpenedInode; }
-    off_t Size() const { return OpenedSize; }
+    TFileIdentity Identity() const { return OpenedIdentity; }
+    std::int64_t Size() const { return OpenedSize; }
 
     // 0, or -1 when closing failed. Closing a closed file does nothing.
     int Close();
@@ -53,13 +53,12 @@ public:
 private:
     bool Fill();
 
-    int Fd = -1;
+    TFileHandle File;
     bool ReadError = false;
     bool TextEnded = false; // the end of the file or a Ctrl-Z has been reached
     std::vector<char> Buffer;
     std::size_t Begin = 0; // first byte not yet returned
     std::size_t End = 0;   // end of the bytes read into Buffer
-    dev_t OpenedDevice = 0;
-    ino_t OpenedInode = 0;
-    off_t OpenedSize = 0;
+    TFileIdentity OpenedIdentity;
+    std::int64_t OpenedSize = 0;
 };

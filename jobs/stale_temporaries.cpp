@@ -1,9 +1,6 @@
 #include "jobs/stale_temporaries.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "jobs/system.h"
 
 namespace {
 
@@ -22,15 +19,19 @@ bool IsNumber(std::string_view text) {
     return true;
 }
 
-bool IsBefore(const std::timespec& changed, const std::timespec& moment) {
-    return changed.tv_sec < moment.tv_sec ||
-           (changed.tv_sec == moment.tv_sec && changed.tv_nsec < moment.tv_nsec);
+// A link is never followed: what it leads to is not ours to remove.
+bool IsStale(const std::string& path, TInstant before) {
+    const TFileStatus info = System().PathStatus(path, TLinks::Stay);
+    return info.Error == 0 && info.Type == TFileType::Regular && info.Modified < before;
 }
 
-bool IsStale(int dirFd, const char* name, const std::timespec& before) {
-    struct stat info {};
-    return ::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-           IsBefore(info.st_mtim, before);
+bool IsTemporaryOfAny(std::string_view name, std::initializer_list<std::string_view> targetNames) {
+    for (const std::string_view target : targetNames) {
+        if (IsTemporaryNameOf(name, target)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -52,25 +53,14 @@ bool IsTemporaryNameOf(std::string_view fileName, std::string_view targetName) {
 }
 
 int RemoveStaleTemporaries(const std::string& directory,
-                           std::initializer_list<std::string_view> targetNames,
-                           const std::timespec& before) {
-    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr) {
-        return 0;
-    }
-    const int dirFd = ::dirfd(dir);
+                           std::initializer_list<std::string_view> targetNames, TInstant before) {
     int removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        bool ours = false;
-        for (const std::string_view target : targetNames) {
-            ours = ours || IsTemporaryNameOf(name, target);
-        }
-        if (ours && IsStale(dirFd, entry->d_name, before) &&
-            ::unlinkat(dirFd, entry->d_name, 0) == 0) {
+    for (const std::string& name : System().ListDirectory(directory).Names) {
+        const std::string path = directory + name;
+        if (IsTemporaryOfAny(name, targetNames) && IsStale(path, before) &&
+            System().Remove(path) == 0) {
             ++removed;
         }
     }
-    ::closedir(dir);
     return removed;
 }

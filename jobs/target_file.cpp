@@ -4,11 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,42 +19,8 @@ std::string NameOf(const std::string& path) {
 }
 
 std::string TemporaryName(const std::string& target) {
-    return DirectoryOf(target) + "." + NameOf(target) + ".ferrox-" + std::to_string(::getpid()) +
-           "-" + std::to_string(TemporaryCounter++) + ".tmp";
-}
-
-int WriteAll(int fd, const char* bytes, std::size_t count, off_t offset) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t put = offset < 0 ? ::write(fd, bytes + done, count - done)
-                                       : ::pwrite(fd, bytes + done, count - done,
-                                                  offset + static_cast<off_t>(done));
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            if (put == 0) {
-                errno = EIO;
-            }
-            return -1;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return 0;
-}
-
-int SyncDirectoryOf(const std::string& path) {
-    std::string dir = DirectoryOf(path);
-    if (dir.empty()) {
-        dir = ".";
-    }
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
-    const int synced = ::fsync(fd);
-    const int closed = ::close(fd);
-    return synced == 0 && closed == 0 ? 0 : -1;
+    return DirectoryOf(target) + "." + NameOf(target) + ".ferrox-" +
+           std::to_string(System().ProcessId()) + "-" + std::to_string(TemporaryCounter++) + ".tmp";
 }
 
 } // namespace
@@ -71,31 +33,27 @@ int TTargetFile::Open(const std::string& targetPath) {
     Discard();
     Target = targetPath;
     HadTarget = false;
-    struct stat existing {};
-    if (::stat(targetPath.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) {
-            errno = EISDIR;
-            return -1;
-        }
-        if (::faccessat(AT_FDCWD, targetPath.c_str(), W_OK, AT_EACCESS) != 0) {
+    const TFileStatus existing = System().PathStatus(targetPath, TLinks::Follow);
+    if (existing.Error == 0) {
+        if (existing.Type == TFileType::Directory || System().CheckWritable(targetPath) != 0) {
             return -1;
         }
         HadTarget = true;
-        KeepMode = existing.st_mode & 07777;
+        KeepMode = existing.Mode;
     }
     for (int attempt = 0; attempt < MaxNameTries; ++attempt) {
         std::string name = TemporaryName(targetPath);
-        const int fd =
-            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            Fd = fd;
+        const TOpenResult created = System().Open(name, TOpenMode::CreateNew);
+        if (created.Error == 0) {
+            File = created.File;
             TempPath = std::move(name);
             WriteError = false;
             Buffer.clear();
             Buffer.reserve(BufferSize);
             return 0;
         }
-        if (errno != EEXIST) {
+        // Only a name taken by another file is worth another try.
+        if (created.Error != EEXIST) {
             return -1;
         }
     }
@@ -103,14 +61,14 @@ int TTargetFile::Open(const std::string& targetPath) {
 }
 
 int TTargetFile::Write(std::string_view bytes) {
-    if (Fd < 0 || WriteError) {
+    if (!File.IsOpen() || WriteError) {
         return -1;
     }
     if (Buffer.size() + bytes.size() > BufferSize && Flush() != 0) {
         return -1;
     }
     if (bytes.size() >= BufferSize) {
-        if (WriteAll(Fd, bytes.data(), bytes.size(), -1) != 0) {
+        if (System().Write(File, bytes) != 0) {
             WriteError = true;
             return -1;
         }
@@ -120,11 +78,11 @@ int TTargetFile::Write(std::string_view bytes) {
     return 0;
 }
 
-int TTargetFile::WriteAt(off_t offset, std::string_view bytes) {
+int TTargetFile::WriteAt(std::int64_t offset, std::string_view bytes) {
     if (Flush() != 0) {
         return -1;
     }
-    if (WriteAll(Fd, bytes.data(), bytes.size(), offset) != 0) {
+    if (System().WriteAt(File, offset, bytes) != 0) {
         WriteError = true;
         return -1;
     }
@@ -132,10 +90,11 @@ int TTargetFile::WriteAt(off_t offset, std::string_view bytes) {
 }
 
 int TTargetFile::Flush() {
-    if (Fd < 0 || WriteError) {
+    if (!File.IsOpen() || WriteError) {
         return -1;
     }
-    if (!Buffer.empty() && WriteAll(Fd, Buffer.data(), Buffer.size(), -1) != 0) {
+    if (!Buffer.empty() &&
+        System().Write(File, std::string_view(Buffer.data(), Buffer.size())) != 0) {
         WriteError = true;
         return -1;
     }
@@ -148,29 +107,29 @@ int TTargetFile::Commit() {
         Discard();
         return -1;
     }
-    if ((HadTarget && ::fchmod(Fd, KeepMode) != 0) || ::fsync(Fd) != 0) {
+    if ((HadTarget && System().SetMode(File, KeepMode) != 0) || System().Sync(File) != 0) {
         Discard();
         return -1;
     }
-    const int fd = Fd;
-    Fd = -1;
-    if (::close(fd) != 0 || ::rename(TempPath.c_str(), Target.c_str()) != 0) {
-        ::unlink(TempPath.c_str());
+    const TFileHandle file = File;
+    File = TFileHandle();
+    if (System().Close(file) != 0 || System().Replace(TempPath, Target) != 0) {
+        System().Remove(TempPath);
         TempPath.clear();
         return -1;
     }
     TempPath.clear();
     // The rename is only durable once the directory that holds it is.
-    return SyncDirectoryOf(Target);
+    return System().SyncDirectory(DirectoryOf(Target)) == 0 ? 0 : -1;
 }
 
 void TTargetFile::Discard() {
-    if (Fd >= 0) {
-        ::close(Fd);
-        Fd = -1;
+    if (File.IsOpen()) {
+        System().Close(File);
+        File = TFileHandle();
     }
     if (!TempPath.empty()) {
-        ::unlink(TempPath.c_str());
+        System().Remove(TempPath);
         TempPath.clear();
     }
     Buffer.clear();

@@ -7,10 +7,12 @@
 // Temporary files are named ".<target name>.ferrox-<pid>-<n>.tmp": hidden, and never a name that
 // the billing or accounting program reads.
 
+#include "jobs/system.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 class TTargetFile {
@@ -21,15 +23,15 @@ public:
     ~TTargetFile(); // discards an uncommitted file
 
     // Refuses a target that is a directory or that the user may not write; makes the temporary
-    // file exclusively, never following a link. 0, or -1 with errno set.
+    // file exclusively, never following a link. 0 or -1.
     int Open(const std::string& targetPath);
-    bool IsOpen() const { return Fd >= 0; }
+    bool IsOpen() const { return File.IsOpen(); }
     explicit operator bool() const { return IsOpen(); }
 
     // Buffered; a failure is remembered and reported by Flush or Commit as well. 0 or -1.
     int Write(std::string_view bytes);
     // Writes over bytes already written, at an offset from the start. 0 or -1.
-    int WriteAt(off_t offset, std::string_view bytes);
+    int WriteAt(std::int64_t offset, std::string_view bytes);
     // Writes out the buffer. 0 or -1.
     int Flush();
     // Flush, sync, give the earlier target's permission bits, close, rename over the target,
@@ -39,11 +41,11 @@ public:
     void Discard();
 
 private:
-    int Fd = -1;
+    TFileHandle File;
     bool WriteError = false;
     std::string Target;
     std::string TempPath;
-    mode_t KeepMode = 0;
+    std::uint32_t KeepMode = 0;
     bool HadTarget = false;
     std::vector<char> Buffer;
 };

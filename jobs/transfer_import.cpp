@@ -21,7 +21,7 @@ static_assert(ZeroCount.size() == GlxferCountWidth);
 // Zeroes the count and syncs it. When that fails, the count as read is put back, so that the
 // file reads as still waiting, as the failure's message says.
 bool WriteConsumedCount(TSourceFile& transfer, std::string_view headerAsRead) {
-    const auto offset = static_cast<off_t>(GlxferCountOffset);
+    const auto offset = static_cast<std::int64_t>(GlxferCountOffset);
     if (transfer.WriteAt(offset, ZeroCount) == 0) {
         return true;
     }
@@ -273,14 +273,12 @@ int TTransferImport::Put(std::string_view bytes) {
 
 void TTransferImport::RememberTransfer(std::string_view headerLine) {
     ReadHeader.assign(headerLine);
-    ReadDevice = SourceFile.Device();
-    ReadInode = SourceFile.Inode();
+    ReadIdentity = SourceFile.Identity();
     ReadSize = SourceFile.Size();
 }
 
 bool TTransferImport::IsRememberedTransfer() {
     std::string_view headerLine;
-    return SourceFile.Device() == ReadDevice && SourceFile.Inode() == ReadInode &&
-           SourceFile.Size() == ReadSize && SourceFile.ReadLine(headerLine) &&
-           headerLine == ReadHeader;
+    return SourceFile.Identity() == ReadIdentity && SourceFile.Size() == ReadSize &&
+           SourceFile.ReadLine(headerLine) && headerLine == ReadHeader;
 }

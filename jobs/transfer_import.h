@@ -6,9 +6,9 @@
 #include "jobs/record_batch.h"
 #include "jobs/transfer_job.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 class TTransferImport : public TTransferJob {
@@ -47,7 +47,6 @@ private:
     // The transfer file as it was read, so that the count is never zeroed in a file that was
     // replaced or changed while it was being converted.
     std::string ReadHeader;
-    dev_t ReadDevice = 0;
-    ino_t ReadInode = 0;
-    off_t ReadSize = 0;
+    TFileIdentity ReadIdentity;
+    std::int64_t ReadSize = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/console/file_prompt.h"
 
-#include <cstdlib>
+#include "jobs/system.h"
+
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -53,12 +54,12 @@ std::optional<std::string> ReadAnswer(std::FILE* in) {
 }
 
 std::string ExpandHome(const std::string& answer) {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || answer.empty() || answer[0] != '~') {
+    const std::optional<std::string> home = System().HomeDirectory();
+    if (!home || answer.empty() || answer[0] != '~') {
         return answer;
     }
     if (answer.size() == 1 || answer[1] == '/') {
-        return std::string(home) + answer.substr(1);
+        return *home + answer.substr(1);
     }
     return answer;
 }

@@ -1,0 +1,253 @@
+// The system on POSIX: plain libc calls, one for each step, so that the fault library of the
+// durability tests (tests/faults), which counts and fails them, sees every one of them.
+
+#include "jobs/system.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int Fd(TFileHandle file) {
+    return static_cast<int>(file.Raw());
+}
+
+int Result(int returned) {
+    return returned == 0 ? 0 : errno;
+}
+
+TOpenResult Opened(int fd) {
+    return fd < 0 ? TOpenResult{TFileHandle(), errno} : TOpenResult{TFileHandle(fd), 0};
+}
+
+// Opened without waiting: a FIFO in the file's place would otherwise wait for a writer forever
+// before it could be refused. Reading then waits as usual.
+TOpenResult OpenExisting(const char* path, bool update) {
+    const int fd = ::open(path, (update ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return {TFileHandle(), errno};
+    }
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return {TFileHandle(), error};
+    }
+    return {TFileHandle(fd), 0};
+}
+
+TOpenResult OpenLockFile(const char* path) {
+    int fd = ::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EACCES) {
+        // Left by another user's killed run: flock needs no writing, only network file systems
+        // want it for an exclusive lock.
+        fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    return Opened(fd);
+}
+
+TFileType TypeOf(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return TFileType::Regular;
+    }
+    return S_ISDIR(mode) ? TFileType::Directory : TFileType::Other;
+}
+
+TInstant InstantOf(const timespec& moment) {
+    return {static_cast<std::int64_t>(moment.tv_sec), static_cast<std::int32_t>(moment.tv_nsec)};
+}
+
+TFileStatus StatusOf(int returned, const struct stat& info) {
+    TFileStatus status;
+    if (returned != 0) {
+        status.Error = errno;
+        return status;
+    }
+    status.Type = TypeOf(info.st_mode);
+    status.Mode = static_cast<std::uint32_t>(info.st_mode & 07777);
+    status.Size = static_cast<std::int64_t>(info.st_size);
+    status.Identity = {static_cast<std::uint64_t>(info.st_dev),
+                       static_cast<std::uint64_t>(info.st_ino)};
+    status.Modified = InstantOf(info.st_mtim);
+    return status;
+}
+
+// Writes with write, or with pwrite at an offset, until all is written; an interruption is tried
+// again, and a write that takes nothing is an error, or it would be tried forever.
+int WriteAll(int fd, std::string_view bytes, off_t offset) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const char* from = bytes.data() + done;
+        const std::size_t count = bytes.size() - done;
+        const ssize_t put = offset < 0
+                                ? ::write(fd, from, count)
+                                : ::pwrite(fd, from, count, offset + static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return put == 0 ? EIO : errno;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return 0;
+}
+
+const char* DirectoryPath(const std::string& directory) {
+    return directory.empty() ? "." : directory.c_str();
+}
+
+class TPosixSystem final : public TSystem {
+public:
+    TOpenResult Open(const std::string& path, TOpenMode mode) override {
+        switch (mode) {
+        case TOpenMode::Read:
+        case TOpenMode::Update:
+            return OpenExisting(path.c_str(), mode == TOpenMode::Update);
+        case TOpenMode::CreateNew:
+            return Opened(
+                ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        case TOpenMode::Lock:
+            return OpenLockFile(path.c_str());
+        }
+        return {TFileHandle(), EINVAL};
+    }
+
+    TReadResult Read(TFileHandle file, char* into, std::size_t count) override {
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t got = ::read(Fd(file), into + done, count - done);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                return {done, errno};
+            }
+            if (got == 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        return {done, 0};
+    }
+
+    int Write(TFileHandle file, std::string_view bytes) override {
+        return WriteAll(Fd(file), bytes, -1);
+    }
+
+    int WriteAt(TFileHandle file, std::int64_t offset, std::string_view bytes) override {
+        return offset < 0 ? EINVAL : WriteAll(Fd(file), bytes, static_cast<off_t>(offset));
+    }
+
+    int Rewind(TFileHandle file) override {
+        const off_t at = ::lseek(Fd(file), 0, SEEK_SET);
+        return at == 0 ? 0 : (at < 0 ? errno : EIO);
+    }
+
+    int SetMode(TFileHandle file, std::uint32_t mode) override {
+        return Result(::fchmod(Fd(file), static_cast<mode_t>(mode)));
+    }
+
+    int Sync(TFileHandle file) override { return Result(::fsync(Fd(file))); }
+
+    int Close(TFileHandle file) override { return Result(::close(Fd(file))); }
+
+    TFileStatus Status(TFileHandle file) override {
+        struct stat info {};
+        const int returned = ::fstat(Fd(file), &info);
+        return StatusOf(returned, info);
+    }
+
+    int TryLock(TFileHandle file) override { return Result(::flock(Fd(file), LOCK_EX | LOCK_NB)); }
+
+    int Unlock(TFileHandle file) override { return Result(::flock(Fd(file), LOCK_UN)); }
+
+    TFileStatus PathStatus(const std::string& path, TLinks links) override {
+        struct stat info {};
+        const int returned =
+            links == TLinks::Follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+        return StatusOf(returned, info);
+    }
+
+    // Asks as the effective user, the one that will open the file.
+    int CheckWritable(const std::string& path) override {
+        return Result(::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS));
+    }
+
+    int Replace(const std::string& from, const std::string& to) override {
+        return Result(::rename(from.c_str(), to.c_str()));
+    }
+
+    int Remove(const std::string& path) override { return Result(::unlink(path.c_str())); }
+
+    // A rename is only durable once the directory that holds it is.
+    int SyncDirectory(const std::string& directory) override {
+        const int fd = ::open(DirectoryPath(directory), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            return errno;
+        }
+        const int synced = Result(::fsync(fd));
+        const int closed = Result(::close(fd));
+        return synced != 0 ? synced : closed;
+    }
+
+    TListing ListDirectory(const std::string& directory) override {
+        DIR* dir = ::opendir(DirectoryPath(directory));
+        if (dir == nullptr) {
+            return TListing{errno, {}};
+        }
+        TListing listing;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..") {
+                listing.Names.emplace_back(name);
+            }
+        }
+        ::closedir(dir);
+        return listing;
+    }
+
+    long long ProcessId() override { return ::getpid(); }
+
+    TInstant Now() override {
+        std::timespec now{};
+        std::timespec_get(&now, TIME_UTC);
+        return InstantOf(now);
+    }
+
+    std::tm LocalDateTimeNow() override {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        ::localtime_r(&now, &local);
+        return local;
+    }
+
+    bool IsTerminal(std::FILE* stream) override {
+        const int fd = ::fileno(stream);
+        return fd >= 0 && ::isatty(fd) == 1;
+    }
+
+    int TerminalWidth(std::FILE* stream) override {
+        struct winsize size {};
+        const int fd = ::fileno(stream);
+        return fd >= 0 && ::ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+    }
+
+    std::optional<std::string> HomeDirectory() override {
+        const char* home = std::getenv("HOME");
+        return home != nullptr ? std::optional<std::string>(home) : std::nullopt;
+    }
+};
+
+} // namespace
+
+// Never destroyed: a lock released while the program ends still finds its system.
+TSystem& NativeSystem() {
+    static TPosixSystem* const native = new TPosixSystem;
+    return *native;
+}

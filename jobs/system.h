@@ -1,0 +1,153 @@
+#pragma once
+// Every call that the jobs and the terminal front end make to the operating system, behind one
+// interface, so that nothing else knows which system it runs on. The build picks the
+// implementation (posix_system.cpp; a Win32 one on Windows), and a test can put one of its own
+// in front for a while (TSystemOverride): a file system in memory, or one that fails on purpose.
+//
+// Paths are the program's byte strings, UTF-8 on every system; an implementation converts them at
+// its calls. Errors come back as values: 0, or an errno code (ENOENT, EACCES, EEXIST, EISDIR,
+// EWOULDBLOCK, EIO, ...) whatever the system, so the jobs decide and report the same everywhere.
+// Nothing here throws.
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// An open file. What the value means is the implementation's business: a descriptor, a Windows
+// HANDLE, an index into files in memory.
+class TFileHandle {
+public:
+    static constexpr std::intptr_t Closed = -1;
+
+    TFileHandle() = default;
+    explicit TFileHandle(std::intptr_t value) : Value(value) {}
+    bool IsOpen() const { return Value != Closed; }
+    std::intptr_t Raw() const { return Value; }
+
+private:
+    std::intptr_t Value = Closed;
+};
+
+enum class TOpenMode {
+    Read,      // an existing file; never waits for a device or a pipe behind the name
+    Update,    // the same, for reading and for writing in place
+    CreateNew, // a new file for writing, never through a link; EEXIST when the name is taken
+    Lock       // the lock file, made when missing, never through a link; opened for reading only
+               // when this user may not write it, which is all a lock needs
+};
+
+struct TOpenResult {
+    TFileHandle File;
+    int Error = 0;
+};
+
+struct TReadResult {
+    std::size_t Bytes = 0;
+    int Error = 0;
+};
+
+enum class TFileType { Regular, Directory, Other };
+
+// A moment as seconds and nanoseconds since 1970-01-01 UTC, whatever the system counts from.
+struct TInstant {
+    std::int64_t Seconds = 0;
+    std::int32_t Nanoseconds = 0;
+    auto operator<=>(const TInstant&) const = default;
+};
+
+// Which file a name led to: equal for two names or handles of the same file while it exists.
+struct TFileIdentity {
+    std::uint64_t Volume = 0;
+    std::uint64_t File = 0;
+    bool operator==(const TFileIdentity&) const = default;
+};
+
+struct TFileStatus {
+    int Error = 0; // when not 0, nothing else is known
+    TFileType Type = TFileType::Other;
+    std::uint32_t Mode = 0; // the permission bits, as SetMode gives them
+    std::int64_t Size = 0;
+    TFileIdentity Identity;
+    TInstant Modified; // on the clock of Now
+};
+
+// Status of a link itself, or of what it leads to.
+enum class TLinks { Follow, Stay };
+
+struct TListing {
+    int Error = 0;
+    std::vector<std::string> Names; // without "." and ".."
+};
+
+class TSystem {
+public:
+    virtual ~TSystem() = default;
+
+    virtual TOpenResult Open(const std::string& path, TOpenMode mode) = 0;
+    // Reads until count bytes came, the file ended or reading failed; Bytes says how many came.
+    virtual TReadResult Read(TFileHandle file, char* into, std::size_t count) = 0;
+    // Writes all of the bytes, at the file's position or at an offset from its start.
+    virtual int Write(TFileHandle file, std::string_view bytes) = 0;
+    virtual int WriteAt(TFileHandle file, std::int64_t offset, std::string_view bytes) = 0;
+    virtual int Rewind(TFileHandle file) = 0;
+    virtual int SetMode(TFileHandle file, std::uint32_t mode) = 0;
+    // Returns once what was written is on the disk.
+    virtual int Sync(TFileHandle file) = 0;
+    // The handle is gone even when closing reports an error.
+    virtual int Close(TFileHandle file) = 0;
+    virtual TFileStatus Status(TFileHandle file) = 0;
+    // Never waits: EWOULDBLOCK while another process holds the lock. The lock ends with the
+    // process, however it ends.
+    virtual int TryLock(TFileHandle file) = 0;
+    // Lets go at once, where closing alone may leave the lock held a while.
+    virtual int Unlock(TFileHandle file) = 0;
+
+    // Where a call takes a directory, "" is the working directory; any other may end with a
+    // separator.
+    virtual TFileStatus PathStatus(const std::string& path, TLinks links) = 0;
+    // 0 when this user may write the file.
+    virtual int CheckWritable(const std::string& path) = 0;
+    // Puts from in the place of to in one step: a reader sees the old file or the new one.
+    virtual int Replace(const std::string& from, const std::string& to) = 0;
+    virtual int Remove(const std::string& path) = 0;
+    // Makes the names in the directory durable; where the system keeps them with the files
+    // themselves there is nothing to do.
+    virtual int SyncDirectory(const std::string& directory) = 0;
+    virtual TListing ListDirectory(const std::string& directory) = 0;
+
+    virtual long long ProcessId() = 0;
+    // The time now on the clock that stamps files' modification times.
+    virtual TInstant Now() = 0;
+    // The date and time now in the user's time zone, for dating what a job writes.
+    virtual std::tm LocalDateTimeNow() = 0;
+
+    virtual bool IsTerminal(std::FILE* stream) = 0;
+    // Columns of the terminal behind the stream; 0 when it does not say.
+    virtual int TerminalWidth(std::FILE* stream) = 0;
+    // The user's home directory; none when the environment does not name one.
+    virtual std::optional<std::string> HomeDirectory() = 0;
+};
+
+// The system that every call goes to: the build's own, or the one a test put in front.
+TSystem& System();
+// The build's own implementation, for a test's system to pass calls on to.
+TSystem& NativeSystem();
+
+// Puts another system in front for its lifetime, for tests; overrides nest. Swap systems only
+// while no job runs.
+class TSystemOverride {
+public:
+    explicit TSystemOverride(TSystem& replacement);
+    TSystemOverride(const TSystemOverride&) = delete;
+    TSystemOverride& operator=(const TSystemOverride&) = delete;
+    ~TSystemOverride();
+
+private:
+    TSystem* Previous;
+};

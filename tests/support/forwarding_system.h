@@ -1,0 +1,54 @@
+#pragma once
+// A system that passes every call on to another one (the build's own unless told), for a test
+// to override just the calls it wants to steer and put in front with TSystemOverride.
+
+#include "jobs/system.h"
+
+class TForwardingSystem : public TSystem {
+public:
+    explicit TForwardingSystem(TSystem& next = NativeSystem()) : Next(next) {}
+
+    TOpenResult Open(const std::string& path, TOpenMode mode) override {
+        return Next.Open(path, mode);
+    }
+    TReadResult Read(TFileHandle file, char* into, std::size_t count) override {
+        return Next.Read(file, into, count);
+    }
+    int Write(TFileHandle file, std::string_view bytes) override { return Next.Write(file, bytes); }
+    int WriteAt(TFileHandle file, std::int64_t offset, std::string_view bytes) override {
+        return Next.WriteAt(file, offset, bytes);
+    }
+    int Rewind(TFileHandle file) override { return Next.Rewind(file); }
+    int SetMode(TFileHandle file, std::uint32_t mode) override { return Next.SetMode(file, mode); }
+    int Sync(TFileHandle file) override { return Next.Sync(file); }
+    int Close(TFileHandle file) override { return Next.Close(file); }
+    TFileStatus Status(TFileHandle file) override { return Next.Status(file); }
+    int TryLock(TFileHandle file) override { return Next.TryLock(file); }
+    int Unlock(TFileHandle file) override { return Next.Unlock(file); }
+
+    TFileStatus PathStatus(const std::string& path, TLinks links) override {
+        return Next.PathStatus(path, links);
+    }
+    int CheckWritable(const std::string& path) override { return Next.CheckWritable(path); }
+    int Replace(const std::string& from, const std::string& to) override {
+        return Next.Replace(from, to);
+    }
+    int Remove(const std::string& path) override { return Next.Remove(path); }
+    int SyncDirectory(const std::string& directory) override {
+        return Next.SyncDirectory(directory);
+    }
+    TListing ListDirectory(const std::string& directory) override {
+        return Next.ListDirectory(directory);
+    }
+
+    long long ProcessId() override { return Next.ProcessId(); }
+    TInstant Now() override { return Next.Now(); }
+    std::tm LocalDateTimeNow() override { return Next.LocalDateTimeNow(); }
+
+    bool IsTerminal(std::FILE* stream) override { return Next.IsTerminal(stream); }
+    int TerminalWidth(std::FILE* stream) override { return Next.TerminalWidth(stream); }
+    std::optional<std::string> HomeDirectory() override { return Next.HomeDirectory(); }
+
+private:
+    TSystem& Next;
+};
