@@ -3,13 +3,16 @@
 
 #include "jobs/system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -153,6 +156,12 @@ public:
         return Result(::fchmod(Fd(file), static_cast<mode_t>(mode)));
     }
 
+    void StartWriteback(TFileHandle file, std::int64_t offset, std::int64_t length) override {
+        // Starts the writing without dropping the pages: the accounting program reads the
+        // file next, from the cache.
+        ::sync_file_range(Fd(file), offset, length, SYNC_FILE_RANGE_WRITE);
+    }
+
     int Sync(TFileHandle file) override { return Result(::fsync(Fd(file))); }
 
     int Close(TFileHandle file) override { return Result(::close(Fd(file))); }
@@ -213,6 +222,15 @@ public:
     }
 
     long long ProcessId() override { return ::getpid(); }
+
+    unsigned UsableProcessors() override {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+            return static_cast<unsigned>(CPU_COUNT(&allowed));
+        }
+        return std::max(std::thread::hardware_concurrency(), 1u);
+    }
 
     TInstant Now() override {
         std::timespec now{};

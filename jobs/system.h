@@ -97,6 +97,10 @@ public:
     virtual int WriteAt(TFileHandle file, std::int64_t offset, std::string_view bytes) = 0;
     virtual int Rewind(TFileHandle file) = 0;
     virtual int SetMode(TFileHandle file, std::uint32_t mode) = 0;
+    // Asks the system to start writing so many bytes from an offset to the disk, and returns at
+    // once: a later Sync then finds little left to wait for. Only a hint, which may do nothing;
+    // what is durable is still settled by Sync alone.
+    virtual void StartWriteback(TFileHandle file, std::int64_t offset, std::int64_t length) = 0;
     // Returns once what was written is on the disk.
     virtual int Sync(TFileHandle file) = 0;
     // The handle is gone even when closing reports an error.
@@ -122,6 +126,9 @@ public:
     virtual TListing ListDirectory(const std::string& directory) = 0;
 
     virtual long long ProcessId() = 0;
+    // The processors this process may run on (its affinity: taskset, a container's share), or
+    // all the machine has when that cannot be told; at least 1.
+    virtual unsigned UsableProcessors() = 0;
     // The time now on the clock that stamps files' modification times.
     virtual TInstant Now() = 0;
     // The date and time now in the user's time zone, for dating what a job writes.

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::size_t BufferSize = 1 << 20;
 constexpr int MaxNameTries = 100;
+constexpr std::int64_t WritebackStep = 8 << 20;
 
 std::atomic<unsigned> TemporaryCounter{0};
 
@@ -48,6 +49,7 @@ int TTargetFile::Open(const std::string& targetPath) {
             File = created.File;
             TempPath = std::move(name);
             WriteError = false;
+            Appended = Started = 0;
             Buffer.clear();
             Buffer.reserve(BufferSize);
             return 0;
@@ -72,6 +74,8 @@ int TTargetFile::Write(std::string_view bytes) {
             WriteError = true;
             return -1;
         }
+        Appended += static_cast<std::int64_t>(bytes.size());
+        StartWriteback();
         return 0;
     }
     Buffer.insert(Buffer.end(), bytes.begin(), bytes.end());
@@ -98,8 +102,21 @@ int TTargetFile::Flush() {
         WriteError = true;
         return -1;
     }
+    Appended += static_cast<std::int64_t>(Buffer.size());
     Buffer.clear();
+    StartWriteback();
     return 0;
+}
+
+// What is complete starts on its way to the disk while the job goes on producing the rest, so
+// that the sync at the end finds little left to wait for (it measured a sixth of a large
+// import's time). Only a hint: whether the bytes are durable is settled by that sync alone.
+void TTargetFile::StartWriteback() {
+    if (Appended - Started < WritebackStep) {
+        return;
+    }
+    System().StartWriteback(File, Started, Appended - Started);
+    Started = Appended;
 }
 
 int TTargetFile::Commit() {

@@ -41,7 +41,11 @@ public:
     void Discard();
 
 private:
+    void StartWriteback();
+
     TFileHandle File;
+    std::int64_t Appended = 0; // bytes handed to the system, in order from the start
+    std::int64_t Started = 0;  // of which the system was asked to start writing so many
     bool WriteError = false;
     std::string Target;
     std::string TempPath;

@@ -1,7 +1,8 @@
 #include "jobs/worker_pool.h"
 
+#include "jobs/system.h"
+
 #include <algorithm>
-#include <sched.h>
 #include <system_error>
 #include <utility>
 
@@ -32,21 +33,9 @@ unsigned TWorkerPool::HelpersFor(unsigned limit, unsigned processors) {
 }
 
 unsigned TWorkerPool::HelpersFor(unsigned limit) {
-    return HelpersFor(limit, UsableProcessors());
-}
-
-// A process started on a few processors (taskset, a container's share) has no use for a
-// helper on each processor of the machine.
-unsigned TWorkerPool::UsableProcessors() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-        const int count = CPU_COUNT(&allowed);
-        if (count > 0) {
-            return static_cast<unsigned>(count);
-        }
-    }
-    return std::max(std::thread::hardware_concurrency(), 1u);
+    // A process started on a few processors (taskset, a container's share) has no use for a
+    // helper on each processor of the machine.
+    return HelpersFor(limit, System().UsableProcessors());
 }
 
 // Helpers take parts only of a round that is shared with them, so a helper that wakes late, or

@@ -36,9 +36,6 @@ public:
     static unsigned HelpersFor(unsigned limit, unsigned processors);
     // The same for the processors this process may run on.
     static unsigned HelpersFor(unsigned limit);
-    // The processors the process may run on (its affinity), or all the system has when that
-    // cannot be told; at least 1.
-    static unsigned UsableProcessors();
 
 private:
     void Serve();

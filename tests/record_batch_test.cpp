@@ -4,6 +4,7 @@
 // stretch happens to begin or end.
 
 #include "jobs/account_index.h"
+#include "jobs/system.h"
 #include "jobs/transfer_import.h"
 #include "jobs/worker_pool.h"
 #include "progress/meter_dialog.h"
@@ -411,7 +412,7 @@ TEST(HelperCount, FollowsTheProcessorsTheProcessMayRunOn) {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-    EXPECT_EQ(TWorkerPool::UsableProcessors(), static_cast<unsigned>(CPU_COUNT(&allowed)));
+    EXPECT_EQ(System().UsableProcessors(), static_cast<unsigned>(CPU_COUNT(&allowed)));
     std::size_t first = 0;
     while (!CPU_ISSET(first, &allowed)) {
         ++first;
@@ -422,7 +423,7 @@ TEST(HelperCount, FollowsTheProcessorsTheProcessMayRunOn) {
     if (sched_setaffinity(0, sizeof one, &one) != 0) {
         GTEST_SKIP() << "this thread may not be bound to one processor";
     }
-    const unsigned processors = TWorkerPool::UsableProcessors();
+    const unsigned processors = System().UsableProcessors();
     const unsigned helpers = TWorkerPool::HelpersFor(7);
     ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
     EXPECT_EQ(processors, 1u);

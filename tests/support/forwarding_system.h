@@ -20,6 +20,9 @@ public:
     }
     int Rewind(TFileHandle file) override { return Next.Rewind(file); }
     int SetMode(TFileHandle file, std::uint32_t mode) override { return Next.SetMode(file, mode); }
+    void StartWriteback(TFileHandle file, std::int64_t offset, std::int64_t length) override {
+        Next.StartWriteback(file, offset, length);
+    }
     int Sync(TFileHandle file) override { return Next.Sync(file); }
     int Close(TFileHandle file) override { return Next.Close(file); }
     TFileStatus Status(TFileHandle file) override { return Next.Status(file); }
@@ -42,6 +45,7 @@ public:
     }
 
     long long ProcessId() override { return Next.ProcessId(); }
+    unsigned UsableProcessors() override { return Next.UsableProcessors(); }
     TInstant Now() override { return Next.Now(); }
     std::tm LocalDateTimeNow() override { return Next.LocalDateTimeNow(); }
 
