@@ -5,6 +5,7 @@
 
 #include "fuzz/fuzz_target.h"
 #include "fuzz/fuzz_workspace.h"
+#include "fuzz/transfer_chart.h"
 #include "jobs/account_index.h"
 #include "jobs/job_progress.h"
 #include "jobs/transfer_import.h"
@@ -16,15 +17,6 @@
 #include <vector>
 
 namespace {
-
-// The accounts the seed corpus books to; the fuzzer finds its way to them from there.
-void FillChart() {
-    AccountIndex = std::make_unique<TAccountIndex>();
-    for (const char* account : {"1000\tChecking", "1200\tAccounts Receivable", "4000\tSales",
-                                "4100\tConsulting Income", "40000\tReserve", "A7\tLettered"}) {
-        AccountIndex->Add(TAccountKey(account));
-    }
-}
 
 class TPositions final : public TJobProgress {
 public:
@@ -52,7 +44,7 @@ TOutcome Import(std::string_view transfer, const TBatchSettings& batching) {
     const TFuzzWorkspace& workspace = TFuzzWorkspace::Get();
     workspace.Clear();
     workspace.Put("GLXFER.DAT", transfer);
-    FillChart();
+    FillTransferChart();
     TOutcome outcome;
     TPositions meter;
     {

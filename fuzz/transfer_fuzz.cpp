@@ -4,6 +4,7 @@
 
 #include "fuzz/fuzz_target.h"
 #include "fuzz/fuzz_workspace.h"
+#include "fuzz/transfer_chart.h"
 #include "jobs/account_index.h"
 #include "jobs/glxfer_record.h"
 #include "jobs/transfer_import.h"
@@ -13,15 +14,6 @@
 #include <string_view>
 
 namespace {
-
-// The accounts the seed corpus books to; the fuzzer finds its way to them from there.
-void FillChart() {
-    AccountIndex = std::make_unique<TAccountIndex>();
-    for (const char* account : {"1000\tChecking", "1200\tAccounts Receivable", "4000\tSales",
-                                "4100\tConsulting Income", "40000\tReserve", "A7\tLettered"}) {
-        AccountIndex->Add(TAccountKey(account));
-    }
-}
 
 std::string Consumed(std::string transfer) {
     return transfer.replace(GlxferCountOffset, GlxferCountWidth, GlxferCountWidth, '0');
@@ -53,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     workspace.Clear();
     const std::string transfer(reinterpret_cast<const char*>(data), size);
     workspace.Put("GLXFER.DAT", transfer);
-    FillChart();
+    FillTransferChart();
     int status = -1;
     {
         TTransferImport job(workspace.File("GLXFER.DAT"), workspace.File("GLXFER.IIF"));
