@@ -27,6 +27,9 @@ public:
     int Open(const std::string& targetPath);
     bool IsOpen() const { return File.IsOpen(); }
     explicit operator bool() const { return IsOpen(); }
+    // The last Open or Commit failed because another program holds the target (EBUSY): it
+    // could not be written or put in place, and is as it was.
+    bool InUse() const { return Busy; }
 
     // Buffered; a failure is remembered and reported by Flush or Commit as well. 0 or -1.
     int Write(std::string_view bytes);
@@ -43,6 +46,7 @@ public:
 private:
     TFileHandle File;
     bool WriteError = false;
+    bool Busy = false;
     std::string Target;
     std::string TempPath;
     std::uint32_t KeepMode = 0;

@@ -225,9 +225,9 @@ protected:
     }
 
     static constexpr std::chrono::hours Never{1};
-    const std::string FirstDrawn = "\rImport ORB Data  [....................]\x1b[K";
+    const std::string FirstDrawn = "\rImport ORB Data  [....................]";
     const std::string FinalDrawn = "\rImport ORB Data  Reading GLXFER.DAT  [##########..........]"
-                                   "  Converting item 50% complete\x1b[K";
+                                   "  Converting item 50% complete";
 
     std::unique_ptr<TConsoleBackend> Console;
     TBackend* Previous = nullptr;
@@ -283,10 +283,10 @@ TEST_F(LiveLineTest, IsCutToTheTerminalWidth) {
     StartImport();
     Meter.reset();
     const std::string printed = Err.Text();
-    EXPECT_THAT(printed, ::testing::EndsWith("\rImport ORB Data  Re\x1b[K\n"));
+    EXPECT_THAT(printed, ::testing::EndsWith("\rImport ORB Data  Re\n"));
     for (std::size_t start = printed.find('\r'); start != std::string::npos;
          start = printed.find('\r', start + 1)) {
-        const std::size_t end = printed.find("\x1b[K", start);
+        const std::size_t end = printed.find_first_of("\r\n", start + 1);
         ASSERT_NE(end, std::string::npos);
         EXPECT_LE(end - start - 1, 19u) << printed.substr(start + 1, end - start - 1);
     }
@@ -298,7 +298,19 @@ TEST_F(LiveLineTest, NarrowsTheBarBeforeCuttingTheCounter) {
     Meter.reset();
     EXPECT_THAT(Err.Text(), ::testing::EndsWith("\rImport ORB Data  Reading GLXFER.DAT  "
                                                 "[#######........]  Converting item 50% "
-                                                "complete\x1b[K\n"));
+                                                "complete\n"));
+}
+
+TEST_F(LiveLineTest, ClearsWhatALongerDrawingLeftWithSpaces) {
+    Install(true, std::chrono::milliseconds(0));
+    StartImport();
+    Meter->Start("Import ORB Data", "Done", "", PercentMode, true, 4, 4);
+    const std::string longer = FinalDrawn + "\r";
+    const std::string shorter =
+        "Import ORB Data  Done  [##########..........]  Converting item 50% complete";
+    const std::string padding(FinalDrawn.size() - 1 - shorter.size(), ' ');
+    EXPECT_THAT(Err.Text(), ::testing::HasSubstr(longer + shorter + padding + "\r"));
+    Meter.reset();
 }
 
 TEST_F(LiveLineTest, NothingIsPrintedForDialogsWithoutIt) {
