@@ -245,6 +245,14 @@ bool IsReadOnly(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+// A name that a file held by another program would give "access denied" for in a replace: a
+// plain file that may be written.
+bool IsPlainWritableFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    constexpr DWORD ruledOut = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & ruledOut) == 0;
+}
+
 // WriteFile takes at most a DWORD's worth at a time.
 DWORD Chunk(std::size_t count) {
     constexpr std::size_t most = 1u << 30;
@@ -439,14 +447,15 @@ public:
 
     // MOVEFILE_WRITE_THROUGH returns once the move is on the disk, which is what syncing the
     // directory does elsewhere. A target open elsewhere without sharing its deletion refuses
-    // with "access denied"; only a read-only target is really one that may not be written.
+    // with "access denied"; only a read-only target or a directory is really one that may not
+    // be replaced.
     int Replace(const std::string& from, const std::string& to) override {
         const std::wstring source = Wide(from);
         const std::wstring target = Wide(to);
         const auto [unused, moved] = WhileBusy([&] {
             BOOL done = MoveFileExW(source.c_str(), target.c_str(),
                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-            if (!done && GetLastError() == ERROR_ACCESS_DENIED && !IsReadOnly(target)) {
+            if (!done && GetLastError() == ERROR_ACCESS_DENIED && IsPlainWritableFile(target)) {
                 SetLastError(ERROR_SHARING_VIOLATION);
             }
             return std::pair{0, done != FALSE};
