@@ -13,6 +13,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -50,6 +51,9 @@ private:
 
     TTempDir Io;
     pid_t Child = -1;
+#ifdef _WIN32
+    std::intptr_t Process = 0; // the child's process handle
+#endif
     std::optional<TProgramResult> Result;
 };
 

@@ -89,6 +89,14 @@ std::string TTempDir::Listing() const {
     return listing;
 }
 
+std::string ListingAfterRun(const std::string& listing) {
+#ifdef _WIN32
+    return listing.empty() ? ".ferrox.lock" : ".ferrox.lock " + listing;
+#else
+    return listing;
+#endif
+}
+
 #ifdef _WIN32
 // "D": removed when closed.
 std::FILE* TemporaryStream() {

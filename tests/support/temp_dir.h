@@ -29,6 +29,10 @@ private:
     std::string Dir;
 };
 
+// A directory's Listing() after a link run that took its lock, given what else it holds: on
+// Windows the hidden lock file stays for the next run.
+std::string ListingAfterRun(const std::string& listing);
+
 // A stream in a temporary file of its own, removed when it is closed. std::tmpfile of Windows
 // names its files with a counter of the process in the drive's root, where parallel test
 // processes take each other's names.
