@@ -489,9 +489,11 @@ public:
 
     long long ProcessId() override { return static_cast<long long>(GetCurrentProcessId()); }
 
+    // The coarse system clock, as files are stamped with it: a precise moment could lie after
+    // the stamp of a file written just after it.
     TInstant Now() override {
         FILETIME now{};
-        GetSystemTimePreciseAsFileTime(&now);
+        GetSystemTimeAsFileTime(&now);
         return InstantOf(now);
     }
 

@@ -13,11 +13,20 @@
 #include "tests/support/temp_dir.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+// What Signal is given to end a child at once. Windows has no signals: there Signal ends the
+// child whatever it is given (TerminateProcess), and the result names the signal given.
+#ifdef _WIN32
+inline constexpr int KillSignal = 9;
+#else
+inline constexpr int KillSignal = SIGKILL;
+#endif
 
 struct TChildRun {
     std::vector<std::string> Args;        // Args[0] is the program
