@@ -15,6 +15,7 @@
 
 #include "jobs/system.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <io.h>
@@ -301,6 +302,19 @@ std::optional<std::string> Environment(const wchar_t* name) {
     return Utf8(value);
 }
 
+// The console's own output code page while the run has set UTF-8; 0 when it has not.
+std::atomic<UINT> ConsoleCodePage{0};
+
+// Ctrl+C and closing the window end the program without unwinding: the console gets its own
+// code page back first, then the default handler ends the program.
+BOOL WINAPI RestoreCodePage(DWORD) {
+    const UINT previous = ConsoleCodePage.exchange(0);
+    if (previous != 0) {
+        SetConsoleOutputCP(previous);
+    }
+    return FALSE;
+}
+
 HANDLE StreamHandle(std::FILE* stream) {
     const int fd = _fileno(stream);
     return fd >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(fd)) : INVALID_HANDLE_VALUE;
@@ -541,15 +555,18 @@ public:
 
     unsigned BeginUtf8Terminal() override {
         const UINT previous = GetConsoleOutputCP();
-        if (previous != 0) {
+        if (previous != 0 && previous != CP_UTF8) {
+            ConsoleCodePage = previous;
+            SetConsoleCtrlHandler(RestoreCodePage, TRUE);
             SetConsoleOutputCP(CP_UTF8);
         }
         return previous;
     }
 
     void EndUtf8Terminal(unsigned previous) override {
-        if (previous != 0) {
+        if (previous != 0 && ConsoleCodePage.exchange(0) != 0) {
             SetConsoleOutputCP(previous);
+            SetConsoleCtrlHandler(RestoreCodePage, FALSE);
         }
     }
 };
