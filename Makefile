@@ -7,8 +7,15 @@ CMAKE_GEN  := -G Ninja
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_HARNESSES := chart_fuzz transfer_fuzz batch_fuzz dialog_template_fuzz
+WIN_BUILD      ?= build-windows
+WIN_TEST_BUILD ?= build-windows-tests
+WIN_CMAKE      := $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+                  -DCMAKE_BUILD_TYPE=Release -DFERROX_DESKTOP=OFF
+# The Windows tests run under Wine, in a prefix of the test build's own and a session started
+# before ctest (scripts/wine-session).
+WIN_TEST_ENV   := WINEPREFIX=$(CURDIR)/$(WIN_TEST_BUILD)/wineprefix WINEDEBUG=-all
 
-.PHONY: all deps build test test-sanitize test-thread demo clean fuzz bench
+.PHONY: all deps build test test-sanitize test-thread demo clean fuzz bench windows test-windows
 
 all: build
 
@@ -56,5 +63,19 @@ bench: build
 	@scripts/install-deps bench
 	@bench/run $(BUILD)
 
+# The terminal program for Windows, cross-built with mingw-w64: $(WIN_BUILD)/ferrox-console.exe.
+windows:
+	@scripts/install-deps windows
+	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE) -DFERROX_TESTS=OFF
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# The test suite built for Windows and run under Wine.
+test-windows:
+	@scripts/install-deps windows
+	cmake -S . -B $(WIN_TEST_BUILD) $(WIN_CMAKE) -DFERROX_TESTS=ON -DCMAKE_CROSSCOMPILING_EMULATOR=wine
+	cmake --build $(WIN_TEST_BUILD) -j $(JOBS)
+	scripts/wine-session $(WIN_TEST_BUILD)/wineprefix
+	$(WIN_TEST_ENV) ctest --test-dir $(WIN_TEST_BUILD) --output-on-failure -j $(JOBS) --timeout 300
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN_TEST_BUILD)

@@ -3,6 +3,7 @@
 #include "app/link_texts.h"
 #include "app/link_window.h"
 #include "jobs/system.h"
+#include "jobs/utf8_path.h"
 #include "platform/backend.h"
 #include "platform/console/console_backend.h"
 #include "resources/program_resources.h"
@@ -46,8 +47,8 @@ TConsoleArgs ParseArgs(const std::vector<std::string>& args) {
 
 std::string Absolute(const std::string& path) {
     std::error_code error;
-    const auto absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.string();
+    const auto absolute = std::filesystem::absolute(PathOfUtf8(path), error);
+    return error ? path : Utf8OfPath(absolute);
 }
 
 int TerminalColumns(std::FILE* stream) {
@@ -81,6 +82,18 @@ int UsageError(std::FILE* err, TConsoleProgram program, const std::string& probl
     return ExitUsage;
 }
 
+// The run's texts, paths among them, are UTF-8; the terminal shows them so for the run only.
+class TUtf8Terminal {
+public:
+    TUtf8Terminal() : Previous(System().BeginUtf8Terminal()) {}
+    TUtf8Terminal(const TUtf8Terminal&) = delete;
+    TUtf8Terminal& operator=(const TUtf8Terminal&) = delete;
+    ~TUtf8Terminal() { System().EndUtf8Terminal(Previous); }
+
+private:
+    unsigned Previous;
+};
+
 } // namespace
 
 void PrintUsage(std::FILE* to, TConsoleProgram program) {
@@ -109,6 +122,7 @@ void PrintUsage(std::FILE* to, TConsoleProgram program) {
 
 int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
                TConsoleProgram program) {
+    const TUtf8Terminal terminal;
     const TConsoleArgs parsed = ParseArgs(args);
     if (!parsed.Problem.empty()) {
         return UsageError(streams.Err, program, parsed.Problem);
@@ -130,10 +144,10 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
     options.Columns = options.LiveProgress ? TerminalColumns(streams.Err) : 80;
     if (parsed.ChartPath) {
         const std::string path = Absolute(*parsed.ChartPath);
-        const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+        const std::filesystem::path directory = PathOfUtf8(path).parent_path();
         std::error_code error;
         if (!std::filesystem::is_directory(directory, error)) {
-            return UsageError(streams.Err, program, "no such directory: " + directory.string());
+            return UsageError(streams.Err, program, "no such directory: " + Utf8OfPath(directory));
         }
         options.ChosenPath = path;
     } else {

@@ -3,13 +3,14 @@
 
 #include "app/console_front_end.h"
 #include "app/desktop_main.h"
+#include "jobs/system.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = System().ProgramArguments(argc, argv);
     for (const std::string& arg : args) {
         if (arg == "--console" || arg == "--help" || arg == "-h" || arg == "--version") {
             return RunConsole(args, {}, TConsoleProgram::Desktop);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
 #include <vector>
 
@@ -31,8 +32,25 @@ TFuzzWorkspace& TFuzzWorkspace::Get() {
     return *workspace;
 }
 
+namespace {
+
+#ifdef _WIN32
+// Windows has no mkdtemp: a random name, made only when nobody has it yet.
+std::string MakeWorkspace() {
+    std::mt19937_64 random{std::random_device{}()};
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path dir = base / ("ferrox-fuzz-" + std::to_string(random()));
+        if (fs::create_directory(dir, error)) {
+            return dir.string();
+        }
+    }
+    FuzzFailure("cannot make the workspace directory");
+}
+#else
 // A memory file system when there is one: every input syncs its files.
-TFuzzWorkspace::TFuzzWorkspace() {
+std::string MakeWorkspace() {
     std::error_code error;
     const fs::path base =
         fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path(error);
@@ -40,7 +58,13 @@ TFuzzWorkspace::TFuzzWorkspace() {
     if (mkdtemp(pattern.data()) == nullptr) {
         FuzzFailure("cannot make the workspace directory");
     }
-    Dir = pattern;
+    return pattern;
+}
+#endif
+
+} // namespace
+
+TFuzzWorkspace::TFuzzWorkspace() : Dir(MakeWorkspace()) {
     std::atexit(RemoveWorkspace);
 }
 

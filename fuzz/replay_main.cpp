@@ -60,10 +60,10 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> bytes;
     for (const fs::path& input : inputs) {
         if (!ReadInput(input, bytes)) {
-            std::fprintf(stderr, "replay: cannot read %s\n", input.c_str());
+            std::fprintf(stderr, "replay: cannot read %s\n", input.string().c_str());
             return 1;
         }
-        std::fprintf(stderr, "replay: %s\n", input.c_str());
+        std::fprintf(stderr, "replay: %s\n", input.string().c_str());
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     }
     std::fprintf(stderr, "replay: %zu inputs, no failure\n", inputs.size());

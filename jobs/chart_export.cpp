@@ -134,7 +134,7 @@ int TChartExport::Run(TJobProgress* meter) {
         return Abandon();
     }
     if (TargetFile.Commit() != 0) {
-        FailWrite(TargetPath);
+        FailCommit();
         return Abandon();
     }
     return 0;

@@ -30,6 +30,11 @@ inline constexpr const char* TransferChangedText =
     "%s was changed while it was being imported, so it was not marked as imported. %s holds "
     "the transactions as they were before the change.\n";
 
+// %s a file that another program holds open (a sharing violation on Windows) and did not let go
+// of within a short wait; nothing has been changed.
+inline constexpr const char* InUseText =
+    "%s is in use by another program. Close it there and run the link again.\n";
+
 // %s the directory of the chosen chart.
 inline constexpr const char* LockFailedText = "Failure on open lock file %s\n";
 inline constexpr const char* AnotherRunText = "Another link run is using %s\n";

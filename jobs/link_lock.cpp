@@ -47,11 +47,14 @@ TLockResult TLinkLock::Acquire(const std::string& directory) {
 }
 
 // The name goes while the lock is still held, so no other run can lock the file and then lose it.
+// Where an open file cannot be removed at once, the file stays for the next run to take over.
 void TLinkLock::Release() {
     if (!File.IsOpen()) {
         return;
     }
-    System().Remove(Path);
+    if (System().RemovesOpenFiles()) {
+        System().Remove(Path);
+    }
     System().Unlock(File);
     System().Close(File);
     File = TFileHandle();

@@ -1,7 +1,8 @@
 #pragma once
 // One link run at a time in a directory: an advisory lock on a lock file of ours there. The
 // kernel drops the lock when the holding process ends, however it ends, so a killed run never
-// blocks the next one. A run that ends normally removes the lock file again.
+// blocks the next one. A run that ends normally removes the lock file again, where the system
+// lets an open file be removed; elsewhere (Windows) the hidden lock file stays for the next run.
 
 #include "jobs/system.h"
 
@@ -25,7 +26,7 @@ public:
 
     // Never waits. directory ends with a separator, or is empty for the working directory.
     TLockResult Acquire(const std::string& directory);
-    // Removes the lock file while still holding it, then lets go.
+    // Removes the lock file while still holding it (where the system allows that), then lets go.
     void Release();
 
 private:

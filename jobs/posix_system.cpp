@@ -176,6 +176,8 @@ public:
 
     int Unlock(TFileHandle file) override { return Result(::flock(Fd(file), LOCK_UN)); }
 
+    bool RemovesOpenFiles() override { return true; }
+
     TFileStatus PathStatus(const std::string& path, TLinks links) override {
         struct stat info {};
         const int returned =
@@ -260,6 +262,16 @@ public:
         const char* home = std::getenv("HOME");
         return home != nullptr ? std::optional<std::string>(home) : std::nullopt;
     }
+
+    // The bytes of the command line are the program's text already.
+    std::vector<std::string> ProgramArguments(int argc, char** argv) override {
+        return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc)
+                        : std::vector<std::string>{};
+    }
+
+    // A terminal here shows what the locale says; the program writes UTF-8 as it is.
+    unsigned BeginUtf8Terminal() override { return 0; }
+    void EndUtf8Terminal(unsigned) override {}
 };
 
 } // namespace

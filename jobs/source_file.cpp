@@ -1,5 +1,6 @@
 #include "jobs/source_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -17,6 +18,7 @@ int TSourceFile::Open(const char* path, const char* mode) {
     Close();
     const bool update = std::strchr(mode, '+') != nullptr;
     const TOpenResult opened = System().Open(path, update ? TOpenMode::Update : TOpenMode::Read);
+    Busy = opened.Error == EBUSY;
     if (opened.Error != 0) {
         return -1;
     }

@@ -22,6 +22,8 @@ public:
     int Open(const char* path, const char* mode);
     bool IsOpen() const { return File.IsOpen(); }
     explicit operator bool() const { return IsOpen(); }
+    // The last Open failed because another program holds the file (EBUSY).
+    bool InUse() const { return Busy; }
 
     // The next line, valid until the next call. False at the end of the text or on a read
     // error; Failed() tells the two apart.
@@ -55,6 +57,7 @@ private:
 
     TFileHandle File;
     bool ReadError = false;
+    bool Busy = false;
     bool TextEnded = false; // the end of the file or a Ctrl-Z has been reached
     std::vector<char> Buffer;
     std::size_t Begin = 0; // first byte not yet returned

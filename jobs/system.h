@@ -7,6 +7,8 @@
 // Paths are the program's byte strings, UTF-8 on every system; an implementation converts them at
 // its calls. Errors come back as values: 0, or an errno code (ENOENT, EACCES, EEXIST, EISDIR,
 // EWOULDBLOCK, EIO, ...) whatever the system, so the jobs decide and report the same everywhere.
+// EBUSY says that another program has the file open in a way that rules this use out (a sharing
+// violation on Windows); an implementation has already waited a little for it to let go.
 // Nothing here throws.
 
 #include <compare>
@@ -111,6 +113,9 @@ public:
     virtual int TryLock(TFileHandle file) = 0;
     // Lets go at once, where closing alone may leave the lock held a while.
     virtual int Unlock(TFileHandle file) = 0;
+    // Whether a file may be removed while it is open and locked, and the name then leads to no
+    // file at once. Where it may not, a lock file stays in place and the next holder takes it over.
+    virtual bool RemovesOpenFiles() = 0;
 
     // Where a call takes a directory, "" is the working directory; any other may end with a
     // separator.
@@ -139,6 +144,13 @@ public:
     virtual int TerminalWidth(std::FILE* stream) = 0;
     // The user's home directory; none when the environment does not name one.
     virtual std::optional<std::string> HomeDirectory() = 0;
+
+    // The program's arguments behind its name, as UTF-8; argc and argv are main's, which serve
+    // where they already are the program's text.
+    virtual std::vector<std::string> ProgramArguments(int argc, char** argv) = 0;
+    // Lets the terminal show UTF-8 for the run; gives back what EndUtf8Terminal puts back.
+    virtual unsigned BeginUtf8Terminal() = 0;
+    virtual void EndUtf8Terminal(unsigned previous) = 0;
 };
 
 // The system that every call goes to: the build's own, or the one a test put in front.

@@ -14,11 +14,6 @@ constexpr std::int64_t WritebackStep = 8 << 20;
 
 std::atomic<unsigned> TemporaryCounter{0};
 
-std::string NameOf(const std::string& path) {
-    const auto cut = path.rfind(PathSeparator);
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 std::string TemporaryName(const std::string& target) {
     return DirectoryOf(target) + "." + NameOf(target) + ".ferrox-" +
            std::to_string(System().ProcessId()) + "-" + std::to_string(TemporaryCounter++) + ".tmp";
@@ -34,9 +29,15 @@ int TTargetFile::Open(const std::string& targetPath) {
     Discard();
     Target = targetPath;
     HadTarget = false;
+    Busy = false;
     const TFileStatus existing = System().PathStatus(targetPath, TLinks::Follow);
     if (existing.Error == 0) {
-        if (existing.Type == TFileType::Directory || System().CheckWritable(targetPath) != 0) {
+        if (existing.Type == TFileType::Directory) {
+            return -1;
+        }
+        const int writable = System().CheckWritable(targetPath);
+        if (writable != 0) {
+            Busy = writable == EBUSY;
             return -1;
         }
         HadTarget = true;
@@ -130,7 +131,10 @@ int TTargetFile::Commit() {
     }
     const TFileHandle file = File;
     File = TFileHandle();
-    if (System().Close(file) != 0 || System().Replace(TempPath, Target) != 0) {
+    const int closed = System().Close(file);
+    const int replaced = closed == 0 ? System().Replace(TempPath, Target) : closed;
+    if (replaced != 0) {
+        Busy = replaced == EBUSY;
         System().Remove(TempPath);
         TempPath.clear();
         return -1;

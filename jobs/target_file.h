@@ -27,6 +27,9 @@ public:
     int Open(const std::string& targetPath);
     bool IsOpen() const { return File.IsOpen(); }
     explicit operator bool() const { return IsOpen(); }
+    // The last Open or Commit failed because another program holds the target (EBUSY): it
+    // could not be written or put in place, and is as it was.
+    bool InUse() const { return Busy; }
 
     // Buffered; a failure is remembered and reported by Flush or Commit as well. 0 or -1.
     int Write(std::string_view bytes);
@@ -47,6 +50,7 @@ private:
     std::int64_t Appended = 0; // bytes handed to the system, in order from the start
     std::int64_t Started = 0;  // of which the system was asked to start writing so many
     bool WriteError = false;
+    bool Busy = false;
     std::string Target;
     std::string TempPath;
     std::uint32_t KeepMode = 0;

@@ -127,7 +127,7 @@ int TTransferImport::Run(TJobProgress* meter) {
     }
     if (TargetFile.Commit() != 0) {
         TargetFile.Discard();
-        return FailWrite(TargetPath);
+        return FailCommit();
     }
     return MarkConsumed() == 0 ? 0 : -1;
 }

@@ -18,14 +18,14 @@ const JobError& TTransferJob::LastError() {
 
 int TTransferJob::OpenSource(const char* mode) {
     if (SourceFile.Open(SourcePath.c_str(), mode) != 0) {
-        return Fail(SourceNotFoundText, SourcePath);
+        return Fail(SourceFile.InUse() ? InUseText : SourceNotFoundText, SourcePath);
     }
     return 0;
 }
 
 int TTransferJob::OpenTarget(const char* /*mode: always written anew, without translation*/) {
     if (TargetFile.Open(TargetPath) != 0) {
-        return Fail(TargetOpenFailedText, TargetPath);
+        return Fail(TargetFile.InUse() ? InUseText : TargetOpenFailedText, TargetPath);
     }
     return 0;
 }
@@ -38,6 +38,10 @@ int TTransferJob::Fail(const char* format, const std::string& path, std::int16_t
 
 int TTransferJob::FailWrite(const std::string& path) {
     return Fail(WriteFailedText, path);
+}
+
+int TTransferJob::FailCommit() {
+    return TargetFile.InUse() ? Fail(InUseText, TargetPath) : FailWrite(TargetPath);
 }
 
 int TTransferJob::FailRead(const std::string& path) {

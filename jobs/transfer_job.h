@@ -39,5 +39,7 @@ protected:
     int Fail(const char* format, const std::string& path, std::int16_t code = ErrorCode,
              const char* caption = "Error");
     int FailWrite(const std::string& path);
+    // The target could not be put in place: in use by another program, or a write failure.
+    int FailCommit();
     int FailRead(const std::string& path);
 };

@@ -4,6 +4,7 @@
 #include "jobs/job_messages.h"
 #include "jobs/message_format.h"
 #include "progress/meter_dialog.h"
+#include "tests/support/held_file.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace {
 
@@ -77,7 +80,11 @@ std::string Line(const std::string& text) {
 std::string Today() {
     const std::time_t now = std::time(nullptr);
     std::tm today{};
+#ifdef _WIN32
+    localtime_s(&today, &now);
+#else
     localtime_r(&now, &today);
+#endif
     char date[16];
     std::strftime(date, sizeof date, "%m/%d/%y", &today);
     return date;
@@ -264,6 +271,7 @@ TEST_F(ChartExport, ProgressCountsLinesThenAccounts) {
     }
 }
 
+#ifndef _WIN32
 // The descriptor by which this process has a file open; -1 when it has none.
 int DescriptorOf(const std::string& path) {
     for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
@@ -293,6 +301,16 @@ std::shared_ptr<void> LimitFileSize() {
         std::signal(SIGXFSZ, saved->handler);
     });
 }
+
+bool IsSuperuser() {
+    return geteuid() == 0;
+}
+#else
+// Windows keeps its permissions as the read-only attribute, which binds every user alike.
+bool IsSuperuser() {
+    return false;
+}
+#endif
 
 // A chart of one line per account, as short as a line can be.
 std::string ChartOfSize(long long accounts) {
@@ -352,6 +370,7 @@ const TFailureCase FailureCases[] = {
     {"TargetReadOnly", GoodChart,
      [](const TTempDir&, TFailureRun& run) { fs::permissions(run.target, fs::perms::owner_read); },
      TargetOpenFailedText, true, 0, true},
+#ifndef _WIN32
     {"DirectoryReadOnly", GoodChart,
      [](const TTempDir& d, TFailureRun& run) {
          const std::string path = d.Path();
@@ -360,6 +379,7 @@ const TFailureCase FailureCases[] = {
              nullptr, [path](void*) { fs::permissions(path, fs::perms::owner_all); });
      },
      TargetOpenFailedText, true, 0, true},
+#endif
     {"EmptyFile", "", NoChange, NoAccountsText, false, 1},
     {"NoSection", "!HDR\tPROD\nHDR\tQB\nACCNT\tCash\t1000\n", NoChange, NoAccountsText, false, 1},
     {"BlankBeforeTag", " !ACCNT\nACCNT\tCash\t1000\n", NoChange, NoAccountsText, false, 1},
@@ -367,6 +387,7 @@ const TFailureCase FailureCases[] = {
     {"OnlyEmptyLines", "!ACCNT\n\n\r\n\n", NoChange, NoAccountsText, false, 1},
     {"FirstLineEndsSection", "!ACCNT\nACCOUNTS\nACCNT\tCash\t1000\n", NoChange, NoAccountsText,
      false, 1},
+#ifndef _WIN32
     {"ReadError", GoodChart,
      // Reading this file at its start fails with an I/O error.
      [](const TTempDir&, TFailureRun& run) { run.source = "/proc/self/mem"; }, ReadFailedText,
@@ -374,6 +395,7 @@ const TFailureCase FailureCases[] = {
     {"WriteFails", ChartOfSize(200),
      [](const TTempDir&, TFailureRun& run) { run.undo = LimitFileSize(); }, WriteFailedText, true,
      2},
+#endif
     {"RenameFails", GoodChart,
      [](const TTempDir&, TFailureRun& run) {
          run.atLastLine = [target = run.target] {
@@ -382,11 +404,27 @@ const TFailureCase FailureCases[] = {
          };
      },
      WriteFailedText, true, 2},
+#ifndef _WIN32
     {"SourceCloseFails", GoodChart,
      [](const TTempDir&, TFailureRun& run) {
          run.atLastLine = [source = run.source] { close(DescriptorOf(source)); };
      },
      ReadFailedText, false, 2},
+#else
+    // Another program has the file open and shares nothing: after a short wait the job gives
+    // up with the in-use message, and nothing is changed.
+    {"SourceInUse", GoodChart,
+     [](const TTempDir&, TFailureRun& run) { run.undo = HoldWithoutSharing(run.source); },
+     InUseText, false, 0},
+    {"TargetInUse", GoodChart,
+     [](const TTempDir&, TFailureRun& run) { run.undo = HoldWithoutSharing(run.target); },
+     InUseText, true, 0},
+    {"TargetTakenWhileWriting", GoodChart,
+     [](const TTempDir&, TFailureRun& run) {
+         run.atLastLine = [&run] { run.undo = HoldWithoutSharing(run.target); };
+     },
+     InUseText, true, 2},
+#endif
 };
 
 void PrintTo(const TFailureCase& c, std::ostream* out) {
@@ -397,7 +435,7 @@ class ChartExportFailure : public ::testing::TestWithParam<TFailureCase> {};
 
 TEST_P(ChartExportFailure, ReportsAndLeavesEarlierFilesAlone) {
     const TFailureCase& c = GetParam();
-    if (c.needsUnprivileged && geteuid() == 0) {
+    if (c.needsUnprivileged && IsSuperuser()) {
         GTEST_SKIP() << "permissions do not bind the superuser";
     }
     TTempDir dir;

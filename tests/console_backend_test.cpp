@@ -1,5 +1,6 @@
 #include "platform/console/console_backend.h"
 
+#include "jobs/utf8_path.h"
 #include "platform/windows_api.h"
 #include "progress/meter_dialog.h"
 #include "resources/meter_template.h"
@@ -19,7 +20,7 @@ namespace {
 // A stream in a temporary file, read back whole.
 class TStream {
 public:
-    explicit TStream(std::string_view input = {}) : File(std::tmpfile()) {
+    explicit TStream(std::string_view input = {}) : File(TemporaryStream()) {
         if (!input.empty()) {
             std::fwrite(input.data(), 1, input.size(), File);
         }
@@ -117,7 +118,8 @@ TEST_F(ConsoleBackendTest, MessageBoxesBecomeOneLineOnTheirStream) {
 }
 
 TEST_F(ConsoleBackendTest, PromptAsksUntilTheDirectoryExists) {
-    const std::string cwd = std::filesystem::current_path().string();
+    // A bare name is put in the working directory with the system's own separator.
+    const std::string inCwd = Utf8OfPath(std::filesystem::current_path() / "CHART.IIF");
     const std::string prompt = "Open Chart of Accounts (*.iif): ";
     const std::string missing = Dir.File("missing");
     struct TCase {
@@ -128,7 +130,7 @@ TEST_F(ConsoleBackendTest, PromptAsksUntilTheDirectoryExists) {
     const TCase cases[] = {
         {"", std::nullopt, prompt},
         {"\n", std::nullopt, prompt},
-        {"CHART.IIF\n", cwd + "/CHART.IIF", prompt},
+        {"CHART.IIF\n", inCwd, prompt},
         {Dir.File("CHART.IIF") + "\r\n", Dir.File("CHART.IIF"), prompt},
         {Dir.File("no line end.iif"), Dir.File("no line end.iif"), prompt},
         {missing + "/CHART.IIF\n" + Dir.File("CHART.IIF") + "\n", Dir.File("CHART.IIF"),
@@ -151,19 +153,37 @@ TEST_F(ConsoleBackendTest, PromptAsksUntilTheDirectoryExists) {
     }
 }
 
+#ifdef _WIN32
+constexpr const char* HomeVariable = "USERPROFILE";
+void SetVariable(const char* name, const char* value) {
+    _putenv_s(name, value);
+}
+void UnsetVariable(const char* name) {
+    _putenv_s(name, "");
+}
+#else
+constexpr const char* HomeVariable = "HOME";
+void SetVariable(const char* name, const char* value) {
+    setenv(name, value, 1);
+}
+void UnsetVariable(const char* name) {
+    unsetenv(name);
+}
+#endif
+
 TEST_F(ConsoleBackendTest, PromptExpandsTheHomeDirectory) {
-    const char* oldHome = std::getenv("HOME");
+    const char* oldHome = std::getenv(HomeVariable);
     const std::optional<std::string> saved =
         oldHome != nullptr ? std::optional<std::string>(oldHome) : std::nullopt;
-    setenv("HOME", Dir.Path().c_str(), 1);
+    SetVariable(HomeVariable, Dir.Path().c_str());
     Type("~/CHART.IIF\n");
     TConsoleBackend console(Options);
     std::uint32_t error = 0;
     const bool chosen = console.AskOpenFileName(Request, &error);
     if (saved) {
-        setenv("HOME", saved->c_str(), 1);
+        SetVariable(HomeVariable, saved->c_str());
     } else {
-        unsetenv("HOME");
+        UnsetVariable(HomeVariable);
     }
     EXPECT_TRUE(chosen);
     EXPECT_EQ(FileName, Dir.File("CHART.IIF"));
@@ -225,9 +245,9 @@ protected:
     }
 
     static constexpr std::chrono::hours Never{1};
-    const std::string FirstDrawn = "\rImport ORB Data  [....................]\x1b[K";
+    const std::string FirstDrawn = "\rImport ORB Data  [....................]";
     const std::string FinalDrawn = "\rImport ORB Data  Reading GLXFER.DAT  [##########..........]"
-                                   "  Converting item 50% complete\x1b[K";
+                                   "  Converting item 50% complete";
 
     std::unique_ptr<TConsoleBackend> Console;
     TBackend* Previous = nullptr;
@@ -283,10 +303,10 @@ TEST_F(LiveLineTest, IsCutToTheTerminalWidth) {
     StartImport();
     Meter.reset();
     const std::string printed = Err.Text();
-    EXPECT_THAT(printed, ::testing::EndsWith("\rImport ORB Data  Re\x1b[K\n"));
+    EXPECT_THAT(printed, ::testing::EndsWith("\rImport ORB Data  Re\n"));
     for (std::size_t start = printed.find('\r'); start != std::string::npos;
          start = printed.find('\r', start + 1)) {
-        const std::size_t end = printed.find("\x1b[K", start);
+        const std::size_t end = printed.find_first_of("\r\n", start + 1);
         ASSERT_NE(end, std::string::npos);
         EXPECT_LE(end - start - 1, 19u) << printed.substr(start + 1, end - start - 1);
     }
@@ -298,7 +318,19 @@ TEST_F(LiveLineTest, NarrowsTheBarBeforeCuttingTheCounter) {
     Meter.reset();
     EXPECT_THAT(Err.Text(), ::testing::EndsWith("\rImport ORB Data  Reading GLXFER.DAT  "
                                                 "[#######........]  Converting item 50% "
-                                                "complete\x1b[K\n"));
+                                                "complete\n"));
+}
+
+TEST_F(LiveLineTest, ClearsWhatALongerDrawingLeftWithSpaces) {
+    Install(true, std::chrono::milliseconds(0));
+    StartImport();
+    Meter->Start("Import ORB Data", "Done", "", PercentMode, true, 4, 4);
+    const std::string longer = FinalDrawn + "\r";
+    const std::string shorter =
+        "Import ORB Data  Done  [##########..........]  Converting item 50% complete";
+    const std::string padding(FinalDrawn.size() - 1 - shorter.size(), ' ');
+    EXPECT_THAT(Err.Text(), ::testing::HasSubstr(longer + shorter + padding + "\r"));
+    Meter.reset();
 }
 
 TEST_F(LiveLineTest, NothingIsPrintedForDialogsWithoutIt) {

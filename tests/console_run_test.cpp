@@ -1,12 +1,12 @@
 // The terminal program run as a user runs it: a child process on real files.
 
+#include "jobs/utf8_path.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -108,7 +108,7 @@ TEST_F(ConsoleRun, LinksTheSampleAndMarksTheTransferConsumed) {
         EXPECT_EQ(chart.substr(64), SampleChartLines());
         EXPECT_EQ(Dir.Read("GLXFER.IIF"), SampleIif);
         EXPECT_EQ(Dir.Read("GLXFER.DAT"), Consumed());
-        EXPECT_EQ(Dir.Listing(), "CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF");
+        EXPECT_EQ(Dir.Listing(), ListingAfterRun("CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF"));
     }
 }
 
@@ -127,7 +127,9 @@ TEST_F(ConsoleRun, NamesFilesByTheirFullPathWhenGivenARelativeOne) {
     run.WorkingDirectory = Dir.Path();
     const auto result = Link({"CHART.IIF"}, run);
     EXPECT_EQ(result.ExitStatus, 0) << result.Err;
-    EXPECT_NE(result.Out.find("data in " + Dir.File("GLXFER.IIF") + "."), std::string::npos);
+    // The working directory and the name are joined with the system's separator.
+    const std::string full = Utf8OfPath(PathOfUtf8(Dir.Path()) / "GLXFER.IIF");
+    EXPECT_NE(result.Out.find("data in " + full + "."), std::string::npos) << result.Out;
 }
 
 TEST_F(ConsoleRun, AFailedJobShowsOneErrorAndTouchesNothingElse) {
@@ -160,6 +162,9 @@ TEST_F(ConsoleRun, AFailedJobShowsOneErrorAndTouchesNothingElse) {
 
 // The file-size limit makes the kernel refuse the writes, as a full disk would.
 TEST_F(ConsoleRun, AFailedWriteFailsTheJobAndKeepsTheEarlierFiles) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file-size limit to make a write fail";
+#endif
     std::vector<std::pair<std::string, std::string>> accounts;
     for (int n = 1; n <= 200; ++n) {
         accounts.emplace_back(std::to_string(n), "Account " + std::to_string(n));
@@ -194,7 +199,7 @@ TEST_F(ConsoleRun, AFailedWriteFailsTheJobAndKeepsTheEarlierFiles) {
         }
         EXPECT_EQ(Dir.Read("GLXFER.IIF"), "earlier import");
         EXPECT_EQ(Dir.Read("GLXFER.DAT"), transfer);
-        EXPECT_EQ(Dir.Listing(), "CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF");
+        EXPECT_EQ(Dir.Listing(), ListingAfterRun("CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF"));
     }
 }
 

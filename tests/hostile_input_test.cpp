@@ -1,7 +1,11 @@
 // Hostile input through the terminal program, one case per row: each gets one clear message (its
 // code shows as the exit status), the program never dies of a signal, and no file of the user's
-// changes except the outputs that the run legitimately writes.
+// changes except the outputs that the run legitimately writes. Rows that cannot exist on one
+// system are replaced by the counterparts it has: FIFOs and permission bits on POSIX; files held
+// open by another program and the read-only attribute on Windows.
 
+#include "jobs/utf8_path.h"
+#include "tests/support/held_file.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
@@ -12,11 +16,14 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -26,7 +33,14 @@ const std::string Ferrox = FERROX_CONSOLE_BINARY;
 const std::string Examples = std::string(FERROX_SOURCE_DIR) + "/examples/";
 constexpr std::size_t TenMegabytes = 10 * 1024 * 1024;
 
-enum class TKind { File, Directory, Fifo, Unreadable };
+enum class TKind {
+    File,
+    Directory,
+    Fifo,       // POSIX
+    Unreadable, // POSIX: no read permission
+    HeldOpen,   // Windows: held by another program that shares nothing
+    ReadOnly    // Windows: the read-only attribute
+};
 
 struct TEntry {
     std::string Name;
@@ -86,6 +100,15 @@ std::string Consumed(std::string transfer) {
     return transfer.replace(20, 6, "000000");
 }
 
+#ifdef _WIN32
+// Names are UTF-16 there, so every byte sequence must be UTF-8, and a name holds no '"'.
+const std::string OddDirectoryName = "my books 'single' %s%n%d \xc3\xa9t\xc3\xa9 B\xc3\xbc"
+                                     "cher 2026";
+#else
+const std::string OddDirectoryName =
+    "my books 'single' \"double\" %s%n%d \xc3\xa9t\xc3\xa9 \xff\xfe";
+#endif
+
 std::vector<THostileCase> Cases() {
     const std::string chart = Sample("CHART.IIF");
     const std::string records = Record("1200") + "\r\n" + Record("4100") + "\r\n";
@@ -95,6 +118,8 @@ std::vector<THostileCase> Cases() {
     const std::string signature = "Error: Import failure. Signature error in file {dir}/"
                                   "GLXFER.DAT\n";
     const std::string malformed = "Error: Import failure. Malformed record ";
+    const std::string inUse = " is in use by another program. Close it there and run the link "
+                              "again.\n";
     return {
         {"EmptyChart", {{"CHART.IIF", TKind::File, ""}}, 1, noAccounts, {}},
         {"EmptyTransfer", {{"GLXFER.DAT", TKind::File, ""}}, 1, signature, ChartOnly},
@@ -108,6 +133,7 @@ std::vector<THostileCase> Cases() {
          1,
          notFound + "GLXFER.DAT not found.\n",
          ChartOnly},
+#ifndef _WIN32
         // Opening a FIFO for reading would wait for a writer that never comes.
         {"ChartIsAFifo", {{"CHART.IIF", TKind::Fifo}}, 1, notFound + "CHART.IIF not found.\n", {}},
         {"TransferIsAFifo",
@@ -115,6 +141,7 @@ std::vector<THostileCase> Cases() {
          1,
          notFound + "GLXFER.DAT not found.\n",
          ChartOnly},
+#endif
         {"ChartTargetIsADirectory",
          {{"GLCOAT.DAT", TKind::Directory}},
          1,
@@ -125,6 +152,7 @@ std::vector<THostileCase> Cases() {
          1,
          "Error: Failure on open transfer file {dir}/GLXFER.IIF\n",
          ChartOnly},
+#ifndef _WIN32
         {"UnreadableChart",
          {{"CHART.IIF", TKind::Unreadable, chart}},
          1,
@@ -135,6 +163,33 @@ std::vector<THostileCase> Cases() {
          1,
          notFound + "GLXFER.DAT not found.\n",
          ChartOnly},
+#else
+        {"ChartHeldOpen",
+         {{"CHART.IIF", TKind::HeldOpen, chart}},
+         1,
+         "Error: {dir}/CHART.IIF" + inUse,
+         {}},
+        {"TransferHeldOpen",
+         {{"GLXFER.DAT", TKind::HeldOpen, Sample("GLXFER.DAT")}},
+         1,
+         "Error: {dir}/GLXFER.DAT" + inUse,
+         ChartOnly},
+        {"ChartTargetHeldOpen",
+         {{"GLCOAT.DAT", TKind::HeldOpen, "earlier chart"}},
+         1,
+         "Error: {dir}/GLCOAT.DAT" + inUse,
+         {}},
+        {"ImportTargetHeldOpen",
+         {{"GLXFER.IIF", TKind::HeldOpen, "earlier import"}},
+         1,
+         "Error: {dir}/GLXFER.IIF" + inUse,
+         ChartOnly},
+        {"ImportTargetReadOnly",
+         {{"GLXFER.IIF", TKind::ReadOnly, "earlier import"}},
+         1,
+         "Error: Failure on open transfer file {dir}/GLXFER.IIF\n",
+         ChartOnly},
+#endif
         {"GarbageChart", {{"CHART.IIF", TKind::File, Garbage()}}, 1, noAccounts, {}},
         {"NulBytesBeforeTheChartSection",
          {{"CHART.IIF", TKind::File, std::string("\0\0\0\r\n", 5) + chart}},
@@ -229,15 +284,18 @@ std::vector<THostileCase> Cases() {
          "",
          AllOutputs,
          SampleAccounts,
-         "my books 'single' \"double\" %s%n%d \xc3\xa9t\xc3\xa9 \xff\xfe"},
+         OddDirectoryName},
         {"FailureInAPathWithSpacesQuotesPercentsAndNonAsciiBytes",
          {{"CHART.IIF", TKind::File, ""}},
          1,
          noAccounts,
          {},
          -1,
-         "my books 'single' \"double\" %s%n%d \xc3\xa9t\xc3\xa9 \xff\xfe"},
-        // One name may hold at most 255 bytes here, so the long directory is made of two.
+         OddDirectoryName},
+#ifndef _WIN32
+        // One name may hold at most 255 bytes here, so the long directory is made of two. On
+        // Windows a path that long needs the "\\?\" form, which neither this test's file
+        // calls nor the program use yet.
         {"DirectoryPathOver300Characters",
          {},
          0,
@@ -245,6 +303,7 @@ std::vector<THostileCase> Cases() {
          AllOutputs,
          SampleAccounts,
          std::string(255, 'd') + "/" + std::string(60, 'e')},
+#endif
     };
 }
 
@@ -256,12 +315,18 @@ struct TSnapshotEntry {
 };
 using TSnapshot = std::map<std::string, TSnapshotEntry>;
 
+// A relative path with '/' between its names, on every system.
+std::string Generic(const fs::path& path) {
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
 // Every file and directory under the root, by its path relative to it.
 TSnapshot Snapshot(const fs::path& root) {
     TSnapshot snapshot;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const fs::path relative = fs::relative(entry.path(), root);
-        TSnapshotEntry& item = snapshot[relative.string()];
+        TSnapshotEntry& item = snapshot[Generic(relative)];
         item.Permissions = entry.status().permissions();
         item.Type = entry.symlink_status().type();
         if (item.Type == fs::file_type::regular) {
@@ -279,13 +344,42 @@ void LayOut(const fs::path& dir, const TEntry& entry) {
         fs::create_directory(path);
         return;
     }
+#ifndef _WIN32
     if (entry.Kind == TKind::Fifo) {
         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
         return;
     }
-    WriteWholeFile(path.string(), entry.Bytes);
+#endif
+    WriteWholeFile(Utf8OfPath(path), entry.Bytes);
     if (entry.Kind == TKind::Unreadable) {
         fs::permissions(path, fs::perms::none);
+    }
+    if (entry.Kind == TKind::ReadOnly) {
+        fs::permissions(path,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+}
+
+#ifdef _WIN32
+// The files that the case holds open, held while the result lives.
+std::vector<std::shared_ptr<void>> Hold(const fs::path& dir, const THostileCase& c) {
+    std::vector<std::shared_ptr<void>> holds;
+    for (const TEntry& entry : c.Entries) {
+        if (entry.Kind == TKind::HeldOpen) {
+            holds.push_back(HoldWithoutSharing(Utf8OfPath(dir / entry.Name)));
+            EXPECT_NE(holds.back(), nullptr) << entry.Name;
+        }
+    }
+    return holds;
+}
+#endif
+
+// Read-only files are made writable again, so that the test's directory can go.
+void MakeWritable(const fs::path& root) {
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::error_code ignored;
+        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
     }
 }
 
@@ -326,17 +420,27 @@ void ExpectOutputs(const THostileCase& c, const std::string& prefix, const TSnap
     }
 }
 
-// Everything else stays byte for byte, and nothing new is left behind.
+// Everything else stays byte for byte, and nothing new is left behind but, on Windows, the
+// hidden lock file that the next run takes over.
 void ExpectUntouched(const THostileCase& c, const std::string& subDir, const TSnapshot& before,
                      const TSnapshot& after) {
     for (const auto& [path, item] : before) {
-        const std::string name = fs::path(path).filename().string();
-        const bool output = fs::path(path).parent_path().string() == subDir && Writes(c, name);
+        const fs::path file = PathOfUtf8(path);
+        const std::string name = Utf8OfPath(file.filename());
+        const bool output = Generic(file.parent_path()) == subDir && Writes(c, name);
         if (!output) {
             EXPECT_TRUE(after.contains(path) && after.at(path) == item) << path << " changed";
         }
     }
+#ifdef _WIN32
+    const std::string lockFile = Generic(PathOfUtf8(subDir) / ".ferrox.lock");
+#endif
     for (const auto& [path, item] : after) {
+#ifdef _WIN32
+        if (path == lockFile) {
+            continue;
+        }
+#endif
         EXPECT_TRUE(before.contains(path)) << path << " was left behind";
     }
 }
@@ -345,30 +449,44 @@ class HostileInput : public testing::TestWithParam<THostileCase> {};
 
 TEST_P(HostileInput, GetsOneClearMessageAndKeepsTheUsersFiles) {
     const THostileCase& c = GetParam();
+#ifndef _WIN32
     if (NeedsPermissions(c) && ::geteuid() == 0) {
         GTEST_SKIP() << "running as root: taking read permission away does not stop root";
     }
+#else
+    (void)NeedsPermissions;
+#endif
     TTempDir root;
-    const fs::path dir = fs::path(root.Path()) / c.SubDir;
+    const fs::path dir = PathOfUtf8(root.Path()) / PathOfUtf8(c.SubDir);
     fs::create_directories(dir);
-    const std::string runDir = dir.lexically_normal().string();
-    const std::string shownDir =
-        runDir.back() == '/' ? runDir.substr(0, runDir.size() - 1) : runDir;
-    WriteWholeFile((dir / "CHART.IIF").string(), Sample("CHART.IIF"));
-    WriteWholeFile((dir / "GLXFER.DAT").string(), Sample("GLXFER.DAT"));
-    WriteWholeFile((dir / "GLCOAT.DAT").string(), "earlier chart");
-    WriteWholeFile((dir / "GLXFER.IIF").string(), "earlier import");
+    const std::string runDir = Utf8OfPath(dir.lexically_normal());
+    const bool separatorLast = runDir.back() == '/' || runDir.back() == '\\';
+    const std::string shownDir = separatorLast ? runDir.substr(0, runDir.size() - 1) : runDir;
+    WriteWholeFile(Utf8OfPath(dir / "CHART.IIF"), Sample("CHART.IIF"));
+    WriteWholeFile(Utf8OfPath(dir / "GLXFER.DAT"), Sample("GLXFER.DAT"));
+    WriteWholeFile(Utf8OfPath(dir / "GLCOAT.DAT"), "earlier chart");
+    WriteWholeFile(Utf8OfPath(dir / "GLXFER.IIF"), "earlier import");
     for (const TEntry& entry : c.Entries) {
         LayOut(dir, entry);
     }
-    const std::string subDir = fs::path(c.SubDir).lexically_normal().string();
-    const TSnapshot before = Snapshot(root.Path());
+    const std::string subDir = Generic(PathOfUtf8(c.SubDir).lexically_normal());
+    const TSnapshot before = Snapshot(PathOfUtf8(root.Path()));
 
     TProgramRun run;
+#ifdef _WIN32
+    // Held only now, so that the snapshot could read them.
+    std::vector<std::shared_ptr<void>> holds = Hold(dir, c);
+    // ctest's own time limit ends a run that waits for ever.
+    run.Args = {Ferrox, shownDir + "/CHART.IIF"};
+#else
     // A run that waits for ever fails the case instead of stopping the whole suite; timeout
     // passes a signal that ends the program on to us.
     run.Args = {"/usr/bin/timeout", "120", Ferrox, shownDir + "/CHART.IIF"};
+#endif
     const TProgramResult result = RunProgram(run);
+#ifdef _WIN32
+    holds.clear();
+#endif
 
     EXPECT_EQ(result.Signal, 0);
     EXPECT_EQ(result.ExitStatus, c.Status);
@@ -378,7 +496,8 @@ TEST_P(HostileInput, GetsOneClearMessageAndKeepsTheUsersFiles) {
             "Use IMPORT to retrieve the data in " + shownDir + "/GLXFER.IIF.\n";
         EXPECT_TRUE(result.Out.ends_with(notice)) << result.Out;
     }
-    const TSnapshot after = Snapshot(root.Path());
+    const TSnapshot after = Snapshot(PathOfUtf8(root.Path()));
+    MakeWritable(PathOfUtf8(root.Path()));
     const std::string inRoot = subDir.empty() ? "" : subDir + "/";
     ExpectOutputs(c, inRoot, before, after);
     ExpectUntouched(c, subDir, before, after);

@@ -26,10 +26,15 @@ namespace {
 const std::string Ferrox = FERROX_CONSOLE_BINARY;
 using Clock = std::chrono::steady_clock;
 
+// Windows has no fault library yet: the runs there are killed at timed moments only.
 TChildRun LinkRun(const TTempDir& dir, std::vector<std::string> faults = {}) {
+#ifdef FERROX_FAULTS_LIBRARY
     return {{Ferrox, dir.File("CHART.IIF")},
             FaultEnvironment(FERROX_FAULTS_LIBRARY, std::move(faults)),
             {}};
+#else
+    return {{Ferrox, dir.File("CHART.IIF")}, std::move(faults), {}};
+#endif
 }
 
 // A directory laid out anew from the files of another.
@@ -131,6 +136,7 @@ std::optional<Clock::duration> MedianWholeRun(const std::vector<TTimedEnd>& ends
     return whole[whole.size() / 2];
 }
 
+#ifdef FERROX_FAULTS_LIBRARY
 std::vector<std::string> LoggedCalls(const std::string& log) {
     std::vector<std::string> calls;
     std::istringstream lines(ReadWholeFile(log));
@@ -142,6 +148,7 @@ std::vector<std::string> LoggedCalls(const std::string& log) {
     }
     return calls;
 }
+#endif
 
 } // namespace
 
@@ -201,12 +208,12 @@ TEST(Kill, AtSpreadOutMomentsLosesNothing) {
         }
         for (TKill& kill : batch) {
             std::this_thread::sleep_until(kill.At);
-            kill.Run->Signal(SIGKILL);
+            kill.Run->Signal(KillSignal);
         }
         int killedHere = 0;
         for (TKill& kill : batch) {
             const TProgramResult result = kill.Run->Wait();
-            if (result.Signal == SIGKILL) {
+            if (result.Signal == KillSignal) {
                 ++tally.Killed;
                 ++killedHere;
             } else {
@@ -237,6 +244,7 @@ TEST(Kill, AtSpreadOutMomentsLosesNothing) {
     EXPECT_GE(tally.Killed, 50);
 }
 
+#ifdef FERROX_FAULTS_LIBRARY
 // Killed just before each of its file calls in turn: every step boundary of a run, the moments
 // between a rename and the directory sync and between GLXFER.IIF and the marking included.
 TEST(Kill, BeforeEachFileCallLosesNothing) {
@@ -259,7 +267,7 @@ TEST(Kill, BeforeEachFileCallLosesNothing) {
         const auto dir = CopyOf(model);
         TChildProcess run(LinkRun(*dir, {std::string(FaultVariable) + "=" + call + ":kill"}));
         const TProgramResult result = run.Wait();
-        EXPECT_EQ(result.Signal, SIGKILL);
+        EXPECT_EQ(result.Signal, KillSignal);
         ++tally.Killed;
         const bool marked = CheckKilled(*dir, before, complete, tally);
         TChildProcess next(LinkRun(*dir));
@@ -269,3 +277,4 @@ TEST(Kill, BeforeEachFileCallLosesNothing) {
     EXPECT_GT(tally.LeftTemporaries, 0) << "no kill left a temporary for the next run to clear";
     EXPECT_GT(tally.Marked, 0);
 }
+#endif

@@ -191,6 +191,19 @@ TEST(LinkPaths, AllFilesLieInTheChartsDirectory) {
         {"/srv/books/CHART.IIF", "/srv/books/"},
         {"/CHART.IIF", "/"},
         {"/srv/my books/2026/chart.iif", "/srv/my books/2026/"},
+#ifdef _WIN32
+        {"C:\\QBOOKS\\CHART.IIF", "C:\\QBOOKS\\"},
+        {"A:\\CHART.IIF", "A:\\"},
+        {"A:CHART.IIF", "A:"},
+        {"C:\\B\xc3\xbc"
+         "cher 2026\\sub/CHART.IIF",
+         "C:\\B\xc3\xbc"
+         "cher 2026\\sub/"},
+        {"\\\\server\\books\\CHART.IIF", "\\\\server\\books\\"},
+#else
+        // A backslash is a name's own character here.
+        {"/srv/a\\b.iif", "/srv/"},
+#endif
     };
     for (const auto& c : cases) {
         const TLinkPaths paths = DeriveLinkPaths(c.chart);

@@ -15,13 +15,14 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -31,6 +32,8 @@ const std::string AboutText =
 // A second run that waited for the first would never end while the first is stopped.
 constexpr std::chrono::seconds Patience{60};
 
+// The runs that stop themselves need the fault library, which Windows does not have yet.
+#ifdef FERROX_FAULTS_LIBRARY
 TChildRun LinkRun(const TTempDir& dir, std::vector<std::string> faults = {}) {
     return {{Ferrox, dir.File("CHART.IIF")},
             FaultEnvironment(FERROX_FAULTS_LIBRARY, std::move(faults)),
@@ -43,7 +46,13 @@ TChildRun StoppedBeforeRename(const TTempDir& dir, int rename) {
     return LinkRun(dir,
                    {std::string(FaultVariable) + "=rename:" + std::to_string(rename) + ":stop"});
 }
+#else
+TChildRun LinkRun(const TTempDir& dir) {
+    return {{Ferrox, dir.File("CHART.IIF")}, {}, {}};
+}
+#endif
 
+#ifndef _WIN32
 // Every file of the directory with its bytes, identity, and time of change.
 std::map<std::string, std::string> Snapshot(const TTempDir& dir) {
     std::map<std::string, std::string> files;
@@ -56,7 +65,22 @@ std::map<std::string, std::string> Snapshot(const TTempDir& dir) {
     }
     return files;
 }
+#else
+// Every file of the directory with its bytes and time of change.
+std::map<std::string, std::string> Snapshot(const TTempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        std::error_code ignored;
+        const auto changed = std::filesystem::last_write_time(entry.path(), ignored);
+        files[entry.path().filename().string()] =
+            std::to_string(changed.time_since_epoch().count()) + " " +
+            ReadWholeFile(entry.path().string());
+    }
+    return files;
+}
+#endif
 
+#ifdef FERROX_FAULTS_LIBRARY
 // The complete output of a plain run on a fresh copy of the same directory.
 TLinkFiles CompleteRun(int accounts = 3, int records = 3) {
     TTempDir dir;
@@ -65,9 +89,27 @@ TLinkFiles CompleteRun(int accounts = 3, int records = 3) {
     EXPECT_EQ(run.Wait().ExitStatus, 0);
     return ReadLinkFiles(dir);
 }
+#endif
 
 } // namespace
 
+// Another process holds the directory: this test, as a run would.
+TEST(SecondRun, IsRefusedWhileAnotherProcessHoldsTheDirectory) {
+    TTempDir dir;
+    LayLink(dir);
+    TLinkLock held;
+    ASSERT_EQ(held.Acquire(dir.Path() + "/"), TLockResult::Held);
+    const auto before = Snapshot(dir);
+    TChildProcess second(LinkRun(dir));
+    const auto refused = second.WaitFor(Patience);
+    ASSERT_TRUE(refused.has_value()) << "the run waited for the lock";
+    EXPECT_EQ(refused->ExitStatus, 1);
+    EXPECT_EQ(refused->Out, AboutText);
+    EXPECT_EQ(refused->Err, "Error: Another link run is using " + dir.Path() + "/\n");
+    EXPECT_EQ(Snapshot(dir), before);
+}
+
+#ifdef FERROX_FAULTS_LIBRARY
 TEST(SecondRun, IsRefusedAtOnceAndTouchesNoFile) {
     const TLinkFiles complete = CompleteRun();
     TTempDir dir;
@@ -93,6 +135,7 @@ TEST(SecondRun, IsRefusedAtOnceAndTouchesNoFile) {
     EXPECT_EQ(now.Transfer, complete.Transfer);
     EXPECT_EQ(Strangers(dir, false), std::vector<std::string>{});
 }
+#endif
 
 TEST(SecondRun, IsToldWithAnErrorBoxOfItsOwn) {
     RegisterProgramResources();
@@ -115,6 +158,7 @@ TEST(SecondRun, IsToldWithAnErrorBoxOfItsOwn) {
     EXPECT_EQ(ReadLinkFiles(dir).Transfer, before.Transfer);
 }
 
+#ifdef FERROX_FAULTS_LIBRARY
 TEST(SecondRun, ARunThatDiesLeavesTheDirectoryToTheNext) {
     const TLinkFiles complete = CompleteRun();
     TTempDir dir;
@@ -132,6 +176,7 @@ TEST(SecondRun, ARunThatDiesLeavesTheDirectoryToTheNext) {
     EXPECT_EQ(ReadLinkFiles(dir).Import, complete.Import);
     EXPECT_EQ(Strangers(dir, false), std::vector<std::string>{});
 }
+#endif
 
 TEST(SecondRun, ClearsOnlyStaleTemporariesOfOurTargets) {
     TTempDir dir;
@@ -150,8 +195,9 @@ TEST(SecondRun, ClearsOnlyStaleTemporariesOfOurTargets) {
     for (const char* name : kept) {
         dir.Write(name, "someone else's");
     }
-    const timespec ahead[2] = {{::time(nullptr) + 3600, 0}, {::time(nullptr) + 3600, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, dir.File(".GLXFER.IIF.ferrox-9-9.tmp").c_str(), ahead, 0), 0);
+    std::filesystem::last_write_time(dir.File(".GLXFER.IIF.ferrox-9-9.tmp"),
+                                     std::filesystem::file_time_type::clock::now() +
+                                         std::chrono::hours(1));
     TChildProcess run(LinkRun(dir));
     EXPECT_EQ(run.Wait().ExitStatus, 0);
     for (const char* name : stale) {
@@ -162,6 +208,7 @@ TEST(SecondRun, ClearsOnlyStaleTemporariesOfOurTargets) {
     }
 }
 
+#ifdef FERROX_FAULTS_LIBRARY
 TEST(SecondRun, ATransferChangedMeanwhileIsNeverMarked) {
     const TLinkFiles complete = CompleteRun();
     const std::string newer = TransferFile("000001", {TransferRecord({.Account = "1"})});
@@ -205,3 +252,4 @@ TEST(SecondRun, ATransferChangedMeanwhileIsNeverMarked) {
         EXPECT_EQ(Strangers(dir, false), std::vector<std::string>{});
     }
 }
+#endif

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -61,4 +63,95 @@ TEST(System, TheChartIsDatedByTheSystemsLocalTime) {
     TChartExport job(dir.File("CHART.IIF"), dir.File("GLCOAT.DAT"));
     ASSERT_EQ(job.Run(nullptr), 0) << job.LastError().text;
     EXPECT_EQ(dir.Read("GLCOAT.DAT").substr(0, 20), "GLCOAT.DAT  02/03/31");
+}
+
+namespace {
+
+// A file made through the native system, with these bytes.
+std::string Made(const TTempDir& dir, const std::string& name, std::string_view bytes) {
+    const std::string path = dir.File(name);
+    const TOpenResult made = NativeSystem().Open(path, TOpenMode::CreateNew);
+    EXPECT_EQ(made.Error, 0) << name;
+    EXPECT_EQ(NativeSystem().Write(made.File, bytes), 0);
+    EXPECT_EQ(NativeSystem().Close(made.File), 0);
+    return path;
+}
+
+} // namespace
+
+// The calls whose meaning each implementation must give in its own way.
+TEST(NativeSystem, WritingAtAnOffsetLeavesThePositionWhereItWas) {
+    TTempDir dir;
+    const TOpenResult made = NativeSystem().Open(dir.File("OUT.DAT"), TOpenMode::CreateNew);
+    ASSERT_EQ(made.Error, 0);
+    EXPECT_EQ(NativeSystem().Write(made.File, "abc"), 0);
+    EXPECT_EQ(NativeSystem().WriteAt(made.File, 0, "X"), 0);
+    EXPECT_EQ(NativeSystem().Write(made.File, "def"), 0);
+    EXPECT_EQ(NativeSystem().Close(made.File), 0);
+    EXPECT_EQ(dir.Read("OUT.DAT"), "Xbcdef");
+}
+
+TEST(NativeSystem, NamesAreUtf8AndIdentitiesTellFilesApart) {
+    TTempDir dir;
+    const std::string name = "B\xc3\xbc"
+                             "cher 2026 \xe2\x82\xac.DAT";
+    const std::string path = Made(dir, name, "one");
+    const std::string other = Made(dir, "OTHER.DAT", "two");
+    EXPECT_EQ(NativeSystem().ListDirectory(dir.Path() + "/").Names.size(), 2u);
+    EXPECT_EQ(dir.Listing(), name + " OTHER.DAT");
+    const TOpenResult opened = NativeSystem().Open(path, TOpenMode::Read);
+    ASSERT_EQ(opened.Error, 0);
+    const TFileStatus byHandle = NativeSystem().Status(opened.File);
+    const TFileStatus byName = NativeSystem().PathStatus(path, TLinks::Stay);
+    EXPECT_EQ(byHandle.Type, TFileType::Regular);
+    EXPECT_EQ(byHandle.Size, 3);
+    EXPECT_EQ(byHandle.Identity, byName.Identity);
+    EXPECT_FALSE(byHandle.Identity == NativeSystem().PathStatus(other, TLinks::Stay).Identity);
+    EXPECT_EQ(NativeSystem().Close(opened.File), 0);
+    EXPECT_EQ(NativeSystem().PathStatus(dir.Path(), TLinks::Follow).Type, TFileType::Directory);
+    EXPECT_EQ(NativeSystem().PathStatus(dir.File("MISSING"), TLinks::Follow).Error, ENOENT);
+    EXPECT_EQ(NativeSystem().Open(dir.File("MISSING"), TOpenMode::Read).Error, ENOENT);
+    EXPECT_EQ(NativeSystem().Open(other, TOpenMode::CreateNew).Error, EEXIST);
+}
+
+TEST(NativeSystem, ReplaceTakesThePlaceOfAnExistingFile) {
+    TTempDir dir;
+    const std::string target = Made(dir, "GLXFER.IIF", "earlier");
+    const std::string fresh = Made(dir, ".GLXFER.IIF.ferrox-1-0.tmp", "new");
+    EXPECT_EQ(NativeSystem().Replace(fresh, target), 0);
+    EXPECT_EQ(dir.Listing(), "GLXFER.IIF");
+    EXPECT_EQ(dir.Read("GLXFER.IIF"), "new");
+}
+
+TEST(NativeSystem, ALockHeldThroughOneHandleKeepsEveryOtherOut) {
+    TTempDir dir;
+    const std::string path = dir.File(".ferrox.lock");
+    const TOpenResult first = NativeSystem().Open(path, TOpenMode::Lock);
+    const TOpenResult second = NativeSystem().Open(path, TOpenMode::Lock);
+    ASSERT_EQ(first.Error, 0);
+    ASSERT_EQ(second.Error, 0);
+    EXPECT_EQ(NativeSystem().TryLock(first.File), 0);
+    EXPECT_EQ(NativeSystem().TryLock(second.File), EWOULDBLOCK);
+    EXPECT_EQ(NativeSystem().Unlock(first.File), 0);
+    EXPECT_EQ(NativeSystem().TryLock(second.File), 0);
+    EXPECT_EQ(NativeSystem().Close(first.File), 0);
+    EXPECT_EQ(NativeSystem().Close(second.File), 0);
+}
+
+// The null device is a character device, but no terminal to draw a progress line on.
+TEST(NativeSystem, NeitherAFileNorTheNullDeviceIsATerminal) {
+#ifdef _WIN32
+    const char* nullDevice = "NUL";
+#else
+    const char* nullDevice = "/dev/null";
+#endif
+    std::FILE* null = std::fopen(nullDevice, "w");
+    ASSERT_NE(null, nullptr);
+    EXPECT_FALSE(NativeSystem().IsTerminal(null));
+    std::fclose(null);
+    std::FILE* file = TemporaryStream();
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(NativeSystem().IsTerminal(file));
+    EXPECT_EQ(NativeSystem().TerminalWidth(file), 0);
+    std::fclose(file);
 }

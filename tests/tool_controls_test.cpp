@@ -11,6 +11,7 @@
 #include "progress/toolbar_control.h"
 #include "progress/toolbox_control.h"
 #include "tests/support/recording_backend.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tool_template.h"
 
 #include <gmock/gmock.h>
@@ -317,8 +318,8 @@ TEST(ToolControlsTest, BothConstructorsGiveWorkingControls) {
 }
 
 TEST(ToolControlsTest, TheTerminalAcceptsTheControlsWithoutDrawingThem) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    std::FILE* out = TemporaryStream();
+    std::FILE* err = TemporaryStream();
     ASSERT_TRUE(out && err);
     {
         TConsoleOptions options;

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -357,7 +358,7 @@ TEST_F(TransferImportTest, FailuresLeaveBothFilesAsTheyWere) {
 
 TEST_F(TransferImportTest, TargetThatCannotBeMade) {
     const std::string dat = TransferFile("000001", {Kind('1')});
-    ASSERT_EQ(::mkdir(Target().c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(Target()));
     EXPECT_EQ(Import(dat), -1);
     EXPECT_EQ(Error.code, 0);
     EXPECT_EQ(Error.caption, "Error");
@@ -435,8 +436,10 @@ TEST_F(TransferImportTest, FailedMarkingIsReportedAndKeepsTheOutput) {
         {"a new transfer file took its place",
          [&](const TTempDir& dir) {
              dir.Write("GLXFER.NEW", newer);
-             return std::rename(dir.File("GLXFER.NEW").c_str(), dir.File("GLXFER.DAT").c_str()) ==
-                    0;
+             // std::rename does not replace a file on Windows; this one does everywhere.
+             std::error_code failed;
+             std::filesystem::rename(dir.File("GLXFER.NEW"), dir.File("GLXFER.DAT"), failed);
+             return !failed;
          },
          newer, true},
         {"rewritten in place with the same size",

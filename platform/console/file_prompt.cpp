@@ -1,6 +1,7 @@
 #include "platform/console/file_prompt.h"
 
 #include "jobs/system.h"
+#include "jobs/utf8_path.h"
 
 #include <filesystem>
 #include <optional>
@@ -66,20 +67,20 @@ std::string ExpandHome(const std::string& answer) {
 
 std::string Absolute(const std::string& path) {
     std::error_code failed;
-    const fs::path full = fs::absolute(path, failed);
-    return failed ? path : full.string();
+    const fs::path full = fs::absolute(PathOfUtf8(path), failed);
+    return failed ? path : Utf8OfPath(full);
 }
 
 // The folder a typed name would be in, as the message names it: without a trailing separator,
 // "." for a bare name.
 std::string ContainingFolder(const std::string& path) {
-    const fs::path directory = fs::path(path).parent_path();
-    return directory.empty() ? "." : directory.string();
+    const fs::path directory = PathOfUtf8(path).parent_path();
+    return directory.empty() ? "." : Utf8OfPath(directory);
 }
 
 bool DirectoryExists(const std::string& path) {
     std::error_code failed;
-    return fs::is_directory(ContainingFolder(path), failed);
+    return fs::is_directory(PathOfUtf8(ContainingFolder(path)), failed);
 }
 
 bool WantsDirectory(const OPENFILENAME& request) {

@@ -125,10 +125,14 @@ std::string TLiveLine::Compose() const {
     return text;
 }
 
+// Spaces, not an erase-to-end-of-line sequence, clear what a longer drawing left: every terminal,
+// the Windows console among them, shows them alike.
 void TLiveLine::Draw(const std::string& text) {
-    std::fputs("\r", Err);
-    std::fputs(text.c_str(), Err);
-    std::fputs("\x1b[K", Err);
+    std::string line = "\r" + text;
+    if (LineOpen && Drawn.size() > text.size()) {
+        line.append(Drawn.size() - text.size(), ' ');
+    }
+    std::fputs(line.c_str(), Err);
     std::fflush(Err);
     LineOpen = true;
     Dirty = false;

@@ -13,10 +13,20 @@
 #include "tests/support/temp_dir.h"
 
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+// What Signal is given to end a child at once. Windows has no signals: there Signal ends the
+// child whatever it is given (TerminateProcess), and the result names the signal given.
+#ifdef _WIN32
+inline constexpr int KillSignal = 9;
+#else
+inline constexpr int KillSignal = SIGKILL;
+#endif
 
 struct TChildRun {
     std::vector<std::string> Args;        // Args[0] is the program
@@ -50,6 +60,9 @@ private:
 
     TTempDir Io;
     pid_t Child = -1;
+#ifdef _WIN32
+    std::intptr_t Process = 0; // the child's process handle
+#endif
     std::optional<TProgramResult> Result;
 };
 

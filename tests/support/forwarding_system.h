@@ -28,6 +28,7 @@ public:
     TFileStatus Status(TFileHandle file) override { return Next.Status(file); }
     int TryLock(TFileHandle file) override { return Next.TryLock(file); }
     int Unlock(TFileHandle file) override { return Next.Unlock(file); }
+    bool RemovesOpenFiles() override { return Next.RemovesOpenFiles(); }
 
     TFileStatus PathStatus(const std::string& path, TLinks links) override {
         return Next.PathStatus(path, links);
@@ -52,6 +53,11 @@ public:
     bool IsTerminal(std::FILE* stream) override { return Next.IsTerminal(stream); }
     int TerminalWidth(std::FILE* stream) override { return Next.TerminalWidth(stream); }
     std::optional<std::string> HomeDirectory() override { return Next.HomeDirectory(); }
+    std::vector<std::string> ProgramArguments(int argc, char** argv) override {
+        return Next.ProgramArguments(argc, argv);
+    }
+    unsigned BeginUtf8Terminal() override { return Next.BeginUtf8Terminal(); }
+    void EndUtf8Terminal(unsigned previous) override { Next.EndUtf8Terminal(previous); }
 
 private:
     TSystem& Next;

@@ -34,8 +34,16 @@ inline std::string ConsumedTransfer(std::string transfer) {
     return transfer.replace(20, 6, "000000");
 }
 
+// Where an open file cannot be removed, every run leaves its lock file for the next one.
+#ifdef _WIN32
+inline constexpr bool LockFileStays = true;
+#else
+inline constexpr bool LockFileStays = false;
+#endif
+
 // The names in the directory that no run of ours may leave there. A killed run may leave a
-// temporary file of a target and the lock file (allowLeftovers); any other run none of them.
+// temporary file of a target and the lock file (allowLeftovers); any other run none of them, but
+// the lock file where it stays.
 inline std::vector<std::string> Strangers(const TTempDir& dir, bool allowLeftovers) {
     std::vector<std::string> strangers;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
@@ -44,7 +52,8 @@ inline std::vector<std::string> Strangers(const TTempDir& dir, bool allowLeftove
                           name == "GLXFER.IIF";
         const bool leftover = IsTemporaryNameOf(name, "GLCOAT.DAT") ||
                               IsTemporaryNameOf(name, "GLXFER.IIF") || name == ".ferrox.lock";
-        if (!ours && !(allowLeftovers && leftover)) {
+        const bool lock = LockFileStays && name == ".ferrox.lock";
+        if (!ours && !lock && !(allowLeftovers && leftover)) {
             strangers.push_back(name);
         }
     }

@@ -2,6 +2,7 @@
 // A fresh directory for one test, removed with everything in it when the test ends, and small
 // helpers to put fixture files into it and read them back byte for byte.
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,15 @@ public:
 private:
     std::string Dir;
 };
+
+// A directory's Listing() after a link run that took its lock, given what else it holds: on
+// Windows the hidden lock file stays for the next run.
+std::string ListingAfterRun(const std::string& listing);
+
+// A stream in a temporary file of its own, removed when it is closed. std::tmpfile of Windows
+// names its files with a counter of the process in the drive's root, where parallel test
+// processes take each other's names.
+std::FILE* TemporaryStream();
 
 // Reads a whole file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

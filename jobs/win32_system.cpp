@@ -1,0 +1,597 @@
+// The system on Windows: the program's UTF-8 paths become UTF-16 at every call, handles are
+// Win32 file handles, and Win32 errors are turned into the errno codes that the jobs decide on.
+//
+// Another program may hold a file open without sharing it (the accounting program reading
+// GLXFER.IIF, the billing program writing GLXFER.DAT, a virus scanner looking at a new file).
+// Such a hold is usually short, so an open or a replace that meets one is tried again for about
+// two seconds before EBUSY is given back.
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "jobs/system.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <io.h>
+#include <limits>
+#include <thread>
+
+namespace {
+
+constexpr int BusyTries = 8;
+constexpr DWORD BusyPause = 250; // milliseconds between the tries
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// FILETIME counts 100 ns from 1601-01-01; TInstant seconds from 1970-01-01.
+constexpr std::int64_t TicksPerSecond = 10'000'000;
+constexpr std::int64_t EpochTicks = 116'444'736'000'000'000;
+
+int ErrnoOf(DWORD error) {
+    switch (error) {
+    case ERROR_SUCCESS:
+        return 0;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_CANNOT_MAKE:
+        return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+        return EBUSY;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_DIRECTORY:
+        return ENOTDIR;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_NO_UNICODE_TRANSLATION:
+        return EINVAL;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_DIR_NOT_EMPTY:
+        return ENOTEMPTY;
+    default:
+        return EIO;
+    }
+}
+
+int LastErrno() {
+    return ErrnoOf(GetLastError());
+}
+
+int Result(BOOL succeeded) {
+    return succeeded ? 0 : LastErrno();
+}
+
+HANDLE HandleOf(TFileHandle file) {
+    return reinterpret_cast<HANDLE>(file.Raw());
+}
+
+TFileHandle FileOf(HANDLE handle) {
+    return handle == INVALID_HANDLE_VALUE ? TFileHandle()
+                                          : TFileHandle(reinterpret_cast<std::intptr_t>(handle));
+}
+
+// Empty for text that is no UTF-8, which no call accepts as a name.
+std::wstring Wide(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(text.size());
+    const int length =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) {
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
+    }
+    return wide;
+}
+
+std::string Utf8(std::wstring_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(text.size());
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0) {
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
+    }
+    return narrow;
+}
+
+bool IsBusy(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// The call again while another program's hold on the file lasts; the last error is left as
+// the last try set it.
+template <typename Call> auto WhileBusy(Call call) {
+    for (int attempt = 1;; ++attempt) {
+        auto result = call();
+        if (result.second || attempt == BusyTries || !IsBusy(GetLastError())) {
+            return result;
+        }
+        Sleep(BusyPause);
+    }
+}
+
+TOpenResult Create(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
+                   DWORD flags) {
+    if (path.empty()) {
+        return {TFileHandle(), ENOENT};
+    }
+    const auto [handle, opened] = WhileBusy([&] {
+        HANDLE made =
+            CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
+        return std::pair{made, made != INVALID_HANDLE_VALUE};
+    });
+    return opened ? TOpenResult{FileOf(handle), 0} : TOpenResult{TFileHandle(), LastErrno()};
+}
+
+// Readers share with readers only: while the link reads a file, nobody writes it under its
+// feet, and a reader of its own does not keep another one out.
+TOpenResult OpenExisting(const std::wstring& path, bool update) {
+    const DWORD access = update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    return Create(path, access, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+}
+
+// Everyone may open the lock file, or no second run could find out that it is held.
+TOpenResult OpenLockFile(const std::wstring& path) {
+    constexpr DWORD flags = FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT;
+    TOpenResult opened = Create(path, GENERIC_READ | GENERIC_WRITE, ShareAll, OPEN_ALWAYS, flags);
+    if (opened.Error == EACCES) {
+        // Left read-only by another user's run: a lock needs no writing.
+        opened = Create(path, GENERIC_READ, ShareAll, OPEN_EXISTING, flags);
+    }
+    return opened;
+}
+
+TInstant InstantOf(const FILETIME& time) {
+    const auto ticks = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+    const std::int64_t since = ticks - EpochTicks;
+    std::int64_t seconds = since / TicksPerSecond;
+    std::int64_t rest = since % TicksPerSecond;
+    if (rest < 0) {
+        --seconds;
+        rest += TicksPerSecond;
+    }
+    return {seconds, static_cast<std::int32_t>(rest * 100)};
+}
+
+TFileStatus FailedStatus(int error) {
+    TFileStatus status;
+    status.Error = error;
+    return status;
+}
+
+TFileType TypeOf(DWORD attributes, bool linkItself) {
+    if (linkItself && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return TFileType::Other;
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TFileType::Directory : TFileType::Regular;
+}
+
+// What Unix would say of the file: writable by all unless it is read-only.
+std::uint32_t ModeOf(DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444u : 0666u;
+}
+
+TFileStatus StatusOfHandle(HANDLE handle, bool linkItself) {
+    TFileStatus status;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info)) {
+        status.Error = LastErrno();
+        return status;
+    }
+    status.Type = TypeOf(info.dwFileAttributes, linkItself);
+    if (status.Type == TFileType::Regular && GetFileType(handle) != FILE_TYPE_DISK) {
+        status.Type = TFileType::Other;
+    }
+    status.Mode = ModeOf(info.dwFileAttributes);
+    status.Size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                            info.nFileSizeLow);
+    status.Identity = {info.dwVolumeSerialNumber,
+                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
+                           info.nFileIndexLow};
+    status.Modified = InstantOf(info.ftLastWriteTime);
+    return status;
+}
+
+// For a file that cannot even be opened to ask: what the directory says of it, without an
+// identity.
+TFileStatus StatusOfName(const std::wstring& path, bool linkItself) {
+    TFileStatus status;
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info)) {
+        status.Error = LastErrno();
+        return status;
+    }
+    status.Type = TypeOf(info.dwFileAttributes, linkItself);
+    status.Mode = ModeOf(info.dwFileAttributes);
+    status.Size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                            info.nFileSizeLow);
+    status.Modified = InstantOf(info.ftLastWriteTime);
+    return status;
+}
+
+bool IsReadOnly(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// A name that a file held by another program would give "access denied" for in a replace: a
+// plain file that may be written.
+bool IsPlainWritableFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    constexpr DWORD ruledOut = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & ruledOut) == 0;
+}
+
+// WriteFile takes at most a DWORD's worth at a time.
+DWORD Chunk(std::size_t count) {
+    constexpr std::size_t most = 1u << 30;
+    return static_cast<DWORD>(count < most ? count : most);
+}
+
+int WriteAll(HANDLE handle, std::string_view bytes, std::int64_t offset) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD put = 0;
+        OVERLAPPED at{};
+        if (offset >= 0) {
+            const auto position = static_cast<std::uint64_t>(offset) + done;
+            at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
+            at.OffsetHigh = static_cast<DWORD>(position >> 32);
+        }
+        if (!WriteFile(handle, bytes.data() + done, Chunk(bytes.size() - done), &put,
+                       offset >= 0 ? &at : nullptr)) {
+            return LastErrno();
+        }
+        if (put == 0) {
+            return EIO;
+        }
+        done += put;
+    }
+    return 0;
+}
+
+std::wstring ListPattern(const std::string& directory) {
+    if (directory.empty()) {
+        return L"*";
+    }
+    const char last = directory.back();
+    const bool separated = last == '\\' || last == '/' || last == ':';
+    return Wide(directory) + (separated ? L"*" : L"\\*");
+}
+
+std::optional<std::string> Environment(const wchar_t* name) {
+    const DWORD length = GetEnvironmentVariableW(name, nullptr, 0);
+    if (length == 0) {
+        return std::nullopt;
+    }
+    std::wstring value(length, L'\0');
+    const DWORD got = GetEnvironmentVariableW(name, value.data(), length);
+    value.resize(got);
+    return Utf8(value);
+}
+
+// The console's own output code page while the run has set UTF-8; 0 when it has not.
+std::atomic<UINT> ConsoleCodePage{0};
+
+// Ctrl+C and closing the window end the program without unwinding: the console gets its own
+// code page back first, then the default handler ends the program.
+BOOL WINAPI RestoreCodePage(DWORD) {
+    const UINT previous = ConsoleCodePage.exchange(0);
+    if (previous != 0) {
+        SetConsoleOutputCP(previous);
+    }
+    return FALSE;
+}
+
+HANDLE StreamHandle(std::FILE* stream) {
+    const int fd = _fileno(stream);
+    return fd >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(fd)) : INVALID_HANDLE_VALUE;
+}
+
+class TWin32System final : public TSystem {
+public:
+    TOpenResult Open(const std::string& path, TOpenMode mode) override {
+        const std::wstring name = Wide(path);
+        switch (mode) {
+        case TOpenMode::Read:
+        case TOpenMode::Update:
+            return OpenExisting(name, mode == TOpenMode::Update);
+        case TOpenMode::CreateNew:
+            // Nobody else needs the temporary file before it is in place.
+            return Create(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+        case TOpenMode::Lock:
+            return OpenLockFile(name);
+        }
+        return {TFileHandle(), EINVAL};
+    }
+
+    TReadResult Read(TFileHandle file, char* into, std::size_t count) override {
+        std::size_t done = 0;
+        while (done < count) {
+            DWORD got = 0;
+            if (!ReadFile(HandleOf(file), into + done, Chunk(count - done), &got, nullptr)) {
+                const DWORD error = GetLastError();
+                if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) {
+                    break;
+                }
+                return {done, ErrnoOf(error)};
+            }
+            if (got == 0) {
+                break;
+            }
+            done += got;
+        }
+        return {done, 0};
+    }
+
+    int Write(TFileHandle file, std::string_view bytes) override {
+        return WriteAll(HandleOf(file), bytes, -1);
+    }
+
+    // A write at an offset moves the file's position on Windows; it is put back, as a write
+    // at an offset leaves it elsewhere.
+    int WriteAt(TFileHandle file, std::int64_t offset, std::string_view bytes) override {
+        if (offset < 0) {
+            return EINVAL;
+        }
+        LARGE_INTEGER position{};
+        if (!SetFilePointerEx(HandleOf(file), LARGE_INTEGER{}, &position, FILE_CURRENT)) {
+            return LastErrno();
+        }
+        const int written = WriteAll(HandleOf(file), bytes, offset);
+        const int restored =
+            Result(SetFilePointerEx(HandleOf(file), position, nullptr, FILE_BEGIN));
+        return written != 0 ? written : restored;
+    }
+
+    int Rewind(TFileHandle file) override {
+        return Result(SetFilePointerEx(HandleOf(file), LARGE_INTEGER{}, nullptr, FILE_BEGIN));
+    }
+
+    // Windows keeps one permission of the kind: the read-only attribute.
+    int SetMode(TFileHandle file, std::uint32_t mode) override {
+        FILE_BASIC_INFO info{};
+        if (!GetFileInformationByHandleEx(HandleOf(file), FileBasicInfo, &info, sizeof info)) {
+            return LastErrno();
+        }
+        const DWORD readOnly = (mode & 0222u) == 0 ? FILE_ATTRIBUTE_READONLY : 0;
+        const DWORD wanted = (info.FileAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY}) | readOnly;
+        if (wanted == info.FileAttributes) {
+            return 0;
+        }
+        info.FileAttributes = wanted;
+        return Result(
+            SetFileInformationByHandle(HandleOf(file), FileBasicInfo, &info, sizeof info));
+    }
+
+    // Windows has no call that starts writing a range without waiting for it; the cache
+    // manager's own lazy writer does the same work.
+    void StartWriteback(TFileHandle, std::int64_t, std::int64_t) override {}
+
+    int Sync(TFileHandle file) override { return Result(FlushFileBuffers(HandleOf(file))); }
+
+    int Close(TFileHandle file) override { return Result(CloseHandle(HandleOf(file))); }
+
+    TFileStatus Status(TFileHandle file) override { return StatusOfHandle(HandleOf(file), false); }
+
+    int TryLock(TFileHandle file) override {
+        OVERLAPPED at{};
+        if (LockFileEx(HandleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                       &at)) {
+            return 0;
+        }
+        const DWORD error = GetLastError();
+        return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EWOULDBLOCK
+                                                                          : ErrnoOf(error);
+    }
+
+    int Unlock(TFileHandle file) override {
+        OVERLAPPED at{};
+        return Result(UnlockFileEx(HandleOf(file), 0, 1, 0, &at));
+    }
+
+    // Whether a file open elsewhere can be deleted, and whether its name is then free at once,
+    // depends on the Windows version and the file system.
+    bool RemovesOpenFiles() override { return false; }
+
+    // Opened for its attributes only, which no other program's sharing rules out.
+    TFileStatus PathStatus(const std::string& path, TLinks links) override {
+        const std::wstring name = Wide(path.empty() ? std::string(".") : path);
+        if (name.empty()) {
+            return FailedStatus(ENOENT);
+        }
+        const bool linkItself = links == TLinks::Stay;
+        const DWORD flags =
+            FILE_FLAG_BACKUP_SEMANTICS | (linkItself ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+        HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
+                                    OPEN_EXISTING, flags, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            return IsBusy(GetLastError()) ? StatusOfName(name, linkItself)
+                                          : FailedStatus(LastErrno());
+        }
+        const TFileStatus status = StatusOfHandle(handle, linkItself);
+        CloseHandle(handle);
+        return status;
+    }
+
+    // Asked by opening the file for writing, so that the read-only attribute, the file's access
+    // rights and another program's hold on it all count; nothing is written.
+    int CheckWritable(const std::string& path) override {
+        const std::wstring name = Wide(path);
+        if (IsReadOnly(name)) {
+            return EACCES;
+        }
+        const TOpenResult opened =
+            Create(name, GENERIC_WRITE, ShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+        if (opened.Error != 0) {
+            return opened.Error;
+        }
+        CloseHandle(HandleOf(opened.File));
+        return 0;
+    }
+
+    // MOVEFILE_WRITE_THROUGH returns once the move is on the disk, which is what syncing the
+    // directory does elsewhere. A target open elsewhere without sharing its deletion refuses
+    // with "access denied"; only a read-only target or a directory is really one that may not
+    // be replaced.
+    int Replace(const std::string& from, const std::string& to) override {
+        const std::wstring source = Wide(from);
+        const std::wstring target = Wide(to);
+        const auto [unused, moved] = WhileBusy([&] {
+            BOOL done = MoveFileExW(source.c_str(), target.c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            if (!done && GetLastError() == ERROR_ACCESS_DENIED && IsPlainWritableFile(target)) {
+                SetLastError(ERROR_SHARING_VIOLATION);
+            }
+            return std::pair{0, done != FALSE};
+        });
+        return moved ? 0 : LastErrno();
+    }
+
+    int Remove(const std::string& path) override { return Result(DeleteFileW(Wide(path).c_str())); }
+
+    // NTFS keeps a directory's names with the files: MOVEFILE_WRITE_THROUGH has made the move
+    // durable already.
+    int SyncDirectory(const std::string&) override { return 0; }
+
+    TListing ListDirectory(const std::string& directory) override {
+        WIN32_FIND_DATAW found{};
+        HANDLE search = FindFirstFileExW(ListPattern(directory).c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, 0);
+        if (search == INVALID_HANDLE_VALUE) {
+            return TListing{LastErrno(), {}};
+        }
+        TListing listing;
+        do {
+            const std::wstring_view name = found.cFileName;
+            if (name != L"." && name != L"..") {
+                listing.Names.push_back(Utf8(name));
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        return listing;
+    }
+
+    long long ProcessId() override { return static_cast<long long>(GetCurrentProcessId()); }
+
+    // The processors of the process's affinity mask (a start /affinity, a job object's share).
+    unsigned UsableProcessors() override {
+        DWORD_PTR process = 0;
+        DWORD_PTR system = 0;
+        if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+            return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(process)));
+        }
+        return std::max(std::thread::hardware_concurrency(), 1u);
+    }
+
+    // The coarse system clock, as files are stamped with it: a precise moment could lie after
+    // the stamp of a file written just after it.
+    TInstant Now() override {
+        FILETIME now{};
+        GetSystemTimeAsFileTime(&now);
+        return InstantOf(now);
+    }
+
+    std::tm LocalDateTimeNow() override {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_s(&local, &now);
+        return local;
+    }
+
+    // A console only: the C library calls the NUL device a terminal too.
+    bool IsTerminal(std::FILE* stream) override {
+        const HANDLE handle = StreamHandle(stream);
+        DWORD mode = 0;
+        return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR &&
+               GetConsoleMode(handle, &mode);
+    }
+
+    int TerminalWidth(std::FILE* stream) override {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        const HANDLE handle = StreamHandle(stream);
+        if (handle == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(handle, &info)) {
+            return 0;
+        }
+        return info.srWindow.Right - info.srWindow.Left + 1;
+    }
+
+    std::optional<std::string> HomeDirectory() override { return Environment(L"USERPROFILE"); }
+
+    // main's argv is in the ANSI code page, which cannot hold every name: the command line is
+    // read again as UTF-16.
+    std::vector<std::string> ProgramArguments(int, char**) override {
+        int count = 0;
+        wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+        std::vector<std::string> args;
+        if (wide == nullptr) {
+            return args;
+        }
+        for (int i = 1; i < count; ++i) {
+            args.push_back(Utf8(wide[i]));
+        }
+        LocalFree(wide);
+        return args;
+    }
+
+    unsigned BeginUtf8Terminal() override {
+        const UINT previous = GetConsoleOutputCP();
+        if (previous != 0 && previous != CP_UTF8) {
+            ConsoleCodePage = previous;
+            SetConsoleCtrlHandler(RestoreCodePage, TRUE);
+            SetConsoleOutputCP(CP_UTF8);
+        }
+        return previous;
+    }
+
+    void EndUtf8Terminal(unsigned previous) override {
+        if (previous != 0 && ConsoleCodePage.exchange(0) != 0) {
+            SetConsoleOutputCP(previous);
+            SetConsoleCtrlHandler(RestoreCodePage, FALSE);
+        }
+    }
+};
+
+} // namespace
+
+// Never destroyed: a lock released while the program ends still finds its system.
+TSystem& NativeSystem() {
+    static TWin32System* const native = new TWin32System;
+    return *native;
+}
