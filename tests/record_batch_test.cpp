@@ -9,6 +9,7 @@
 #include "jobs/worker_pool.h"
 #include "progress/meter_dialog.h"
 #include "resources/program_resources.h"
+#include "tests/support/one_processor.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/recording_meter.h"
 #include "tests/support/temp_dir.h"
@@ -21,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -406,29 +406,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, HelperCount, ::testing::ValuesIn(HelperCountCase
                                     std::to_string(param.param.Limit) + "Limit";
                          });
 
-// As taskset leaves a process: sched_getaffinity answers for the thread that asks, so this
-// thread alone is bound to one of its processors, and given its own back.
+// As taskset or `start /affinity` leaves a process: bound to one of its processors, the program
+// starts no helper.
 TEST(HelperCount, FollowsTheProcessorsTheProcessMayRunOn) {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-    EXPECT_EQ(System().UsableProcessors(), static_cast<unsigned>(CPU_COUNT(&allowed)));
-    std::size_t first = 0;
-    while (!CPU_ISSET(first, &allowed)) {
-        ++first;
+    const unsigned before = System().UsableProcessors();
+    unsigned processors = 0;
+    unsigned helpers = 0;
+    {
+        TOneProcessor one;
+        ASSERT_NE(one.AllowedBefore(), 0u);
+        EXPECT_EQ(before, one.AllowedBefore());
+        if (!one.Bound()) {
+            GTEST_SKIP() << "the test may not be bound to one processor";
+        }
+        processors = System().UsableProcessors();
+        helpers = TWorkerPool::HelpersFor(7);
     }
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    if (sched_setaffinity(0, sizeof one, &one) != 0) {
-        GTEST_SKIP() << "this thread may not be bound to one processor";
-    }
-    const unsigned processors = System().UsableProcessors();
-    const unsigned helpers = TWorkerPool::HelpersFor(7);
-    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
     EXPECT_EQ(processors, 1u);
     EXPECT_EQ(helpers, 0u);
     EXPECT_EQ(TWorkerPool(helpers).Threads(), 1u);
+    EXPECT_EQ(System().UsableProcessors(), before);
 }
 
 } // namespace
