@@ -5,6 +5,8 @@
 #include "tests/support/transfer_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -108,7 +110,7 @@ TEST_F(ConsoleRun, LinksTheSampleAndMarksTheTransferConsumed) {
         EXPECT_EQ(chart.substr(64), SampleChartLines());
         EXPECT_EQ(Dir.Read("GLXFER.IIF"), SampleIif);
         EXPECT_EQ(Dir.Read("GLXFER.DAT"), Consumed());
-        EXPECT_EQ(Dir.Listing(), "CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF");
+        EXPECT_EQ(Dir.Listing(), "CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF ferrox-history");
     }
 }
 
@@ -140,21 +142,30 @@ TEST_F(ConsoleRun, AFailedJobShowsOneErrorAndTouchesNothingElse) {
         std::string err;
     } cases[] = {
         {"missing chart", "NOCHART.IIF", "",
-         "Error: Kronwell transfer file " + Dir.File("NOCHART.IIF") + " not found.\n"},
+         "Error: Chart of accounts file " + Dir.File("NOCHART.IIF") + " not found.\n"},
+        {"missing transfer", "CHART.IIF", "-",
+         "Error: Kronwell transfer file " + Transfer + " not found.\n"},
         {"unknown account", "CHART.IIF", invalidAccount,
-         "Error: Invalid account number found in file " + Transfer + "\n"},
+         "Error: Invalid account number found in file " + Transfer +
+             "\nAccount 0009999 of record "
+             "1 is not in the chart of accounts " +
+             Dir.File("CHART.IIF") + ".\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Dir.Write("GLXFER.IIF", "earlier import");
         const std::string transfer = c.transfer.empty() ? Waiting : c.transfer;
-        Dir.Write("GLXFER.DAT", transfer);
+        if (c.transfer == "-") {
+            std::remove(Transfer.c_str());
+        } else {
+            Dir.Write("GLXFER.DAT", transfer);
+        }
         const auto result = Link({Dir.File(c.chartName)});
         EXPECT_EQ(result.ExitStatus, 1);
         EXPECT_EQ(result.Out, AboutText());
         EXPECT_EQ(result.Err, c.err);
         EXPECT_EQ(Dir.Read("GLXFER.IIF"), "earlier import");
-        EXPECT_EQ(Dir.Read("GLXFER.DAT"), transfer);
+        EXPECT_EQ(Dir.Read("GLXFER.DAT"), c.transfer == "-" ? "" : transfer);
     }
 }
 
@@ -194,7 +205,7 @@ TEST_F(ConsoleRun, AFailedWriteFailsTheJobAndKeepsTheEarlierFiles) {
         }
         EXPECT_EQ(Dir.Read("GLXFER.IIF"), "earlier import");
         EXPECT_EQ(Dir.Read("GLXFER.DAT"), transfer);
-        EXPECT_EQ(Dir.Listing(), "CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF");
+        EXPECT_EQ(Dir.Listing(), "CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF ferrox-history");
     }
 }
 

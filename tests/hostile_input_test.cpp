@@ -90,6 +90,7 @@ std::vector<THostileCase> Cases() {
     const std::string chart = Sample("CHART.IIF");
     const std::string records = Record("1200") + "\r\n" + Record("4100") + "\r\n";
     const std::string notFound = "Error: Kronwell transfer file {dir}/";
+    const std::string chartNotFound = "Error: Chart of accounts file {dir}/CHART.IIF not found.\n";
     const std::string noAccounts = "Error: No valid account number available in file {dir}/"
                                    "CHART.IIF\n";
     const std::string signature = "Error: Import failure. Signature error in file {dir}/"
@@ -98,18 +99,14 @@ std::vector<THostileCase> Cases() {
     return {
         {"EmptyChart", {{"CHART.IIF", TKind::File, ""}}, 1, noAccounts, {}},
         {"EmptyTransfer", {{"GLXFER.DAT", TKind::File, ""}}, 1, signature, ChartOnly},
-        {"ChartIsADirectory",
-         {{"CHART.IIF", TKind::Directory}},
-         1,
-         notFound + "CHART.IIF not found.\n",
-         {}},
+        {"ChartIsADirectory", {{"CHART.IIF", TKind::Directory}}, 1, chartNotFound, {}},
         {"TransferIsADirectory",
          {{"GLXFER.DAT", TKind::Directory}},
          1,
          notFound + "GLXFER.DAT not found.\n",
          ChartOnly},
         // Opening a FIFO for reading would wait for a writer that never comes.
-        {"ChartIsAFifo", {{"CHART.IIF", TKind::Fifo}}, 1, notFound + "CHART.IIF not found.\n", {}},
+        {"ChartIsAFifo", {{"CHART.IIF", TKind::Fifo}}, 1, chartNotFound, {}},
         {"TransferIsAFifo",
          {{"GLXFER.DAT", TKind::Fifo}},
          1,
@@ -125,11 +122,7 @@ std::vector<THostileCase> Cases() {
          1,
          "Error: Failure on open transfer file {dir}/GLXFER.IIF\n",
          ChartOnly},
-        {"UnreadableChart",
-         {{"CHART.IIF", TKind::Unreadable, chart}},
-         1,
-         notFound + "CHART.IIF not found.\n",
-         {}},
+        {"UnreadableChart", {{"CHART.IIF", TKind::Unreadable, chart}}, 1, chartNotFound, {}},
         {"UnreadableTransfer",
          {{"GLXFER.DAT", TKind::Unreadable, Sample("GLXFER.DAT")}},
          1,
@@ -326,6 +319,13 @@ void ExpectOutputs(const THostileCase& c, const std::string& prefix, const TSnap
     }
 }
 
+// The history of the run's directory, which a run that holds the directory may make or add to.
+bool InHistory(const std::string& subDir, const std::string& path) {
+    const fs::path history = fs::path(subDir) / "ferrox-history";
+    const std::string relative = fs::path(path).lexically_relative(history).string();
+    return !relative.empty() && !relative.starts_with("..");
+}
+
 // Everything else stays byte for byte, and nothing new is left behind.
 void ExpectUntouched(const THostileCase& c, const std::string& subDir, const TSnapshot& before,
                      const TSnapshot& after) {
@@ -337,7 +337,7 @@ void ExpectUntouched(const THostileCase& c, const std::string& subDir, const TSn
         }
     }
     for (const auto& [path, item] : after) {
-        EXPECT_TRUE(before.contains(path)) << path << " was left behind";
+        EXPECT_TRUE(before.contains(path) || InHistory(subDir, path)) << path << " was left behind";
     }
 }
 
