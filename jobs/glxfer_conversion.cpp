@@ -23,19 +23,6 @@ std::string_view RowTypeOf(char lineKind) {
     }
 }
 
-std::string_view TransactionTypeOf(char typeLetter) {
-    switch (typeLetter) {
-    case 'C':
-        return "CREDIT MEMO";
-    case 'I':
-        return "INVOICE";
-    case 'P':
-        return "PAYMENT";
-    default:
-        return "GENERAL JOURNAL";
-    }
-}
-
 std::string_view DocumentNumberOf(const TGlxferRecord& record) {
     switch (record.TypeLetter) {
     case 'C':
@@ -57,6 +44,19 @@ void Count(TTransferTotals& totals, std::string_view amount, long long& into, ch
 }
 
 } // namespace
+
+std::string_view TransactionTypeOf(char typeLetter) {
+    switch (typeLetter) {
+    case 'C':
+        return "CREDIT MEMO";
+    case 'I':
+        return "INVOICE";
+    case 'P':
+        return "PAYMENT";
+    default:
+        return "GENERAL JOURNAL";
+    }
+}
 
 TAmountSource AmountSourceOf(const TGlxferRecord& record) {
     if (IsNonZeroAmount(record.Debit)) {

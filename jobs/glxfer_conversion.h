@@ -33,6 +33,9 @@ struct TGlxferRecord;
 enum class TAmountSource { None, Debit, Credit };
 TAmountSource AmountSourceOf(const TGlxferRecord& record);
 
+// The TRNSTYPE of a type letter: CREDIT MEMO, INVOICE, PAYMENT, or GENERAL JOURNAL for any other.
+std::string_view TransactionTypeOf(char typeLetter);
+
 // Whether the record opens a transaction in GLXFER.IIF.
 inline bool OpensTransaction(char lineKind, long long recordIndex) {
     return lineKind == '1' || recordIndex == 0;

@@ -123,19 +123,6 @@ bool IsCalendarDate(std::string_view date) {
     return !(month == 2 && day == 29 && year % 4 != 0);
 }
 
-std::string_view TypeName(char letter) {
-    switch (letter) {
-    case 'I':
-        return "INVOICE";
-    case 'P':
-        return "PAYMENT";
-    case 'C':
-        return "CREDIT MEMO";
-    default:
-        return {};
-    }
-}
-
 // The records of the transfer, read behind its header as the import reads them.
 class TTransferChecker {
 public:
@@ -210,10 +197,12 @@ private:
                                " is not a real MM/DD/YY calendar date");
         }
         const TAmountSource source = AmountSourceOf(record);
-        if (source != TAmountSource::None && record.Name.empty() &&
-            !TypeName(record.TypeLetter).empty()) {
+        // Only these types name a client; a journal entry without one is the billing program's.
+        const bool namesClient =
+            record.TypeLetter == 'I' || record.TypeLetter == 'P' || record.TypeLetter == 'C';
+        if (source != TAmountSource::None && record.Name.empty() && namesClient) {
             Report.Warning(Path, index + 2,
-                           where + ": " + std::string(TypeName(record.TypeLetter)) +
+                           where + ": " + std::string(TransactionTypeOf(record.TypeLetter)) +
                                " without a client name is written as \"Kronwell\", which "
                                "QuickBooks files under Other Names");
         }

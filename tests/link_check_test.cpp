@@ -2,6 +2,7 @@
 // place and values, all of them at once, the exit status, and a directory that it leaves exactly
 // as it found it.
 
+#include "tests/support/link_invariants.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
@@ -46,19 +47,6 @@ std::string Replaced(std::string text, const std::string& dir) {
         text.replace(at, 5, dir);
     }
     return text;
-}
-
-// Every name in the directory with its identity, time of change and bytes.
-std::map<std::string, std::string> Snapshot(const TTempDir& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-        struct stat info {};
-        ::lstat(entry.path().c_str(), &info);
-        files[entry.path().filename().string()] =
-            std::to_string(info.st_ino) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
-            std::to_string(info.st_mtim.tv_nsec) + " " + ReadWholeFile(entry.path().string());
-    }
-    return files;
 }
 
 TProgramResult Check(std::vector<std::string> args) {

@@ -44,19 +44,6 @@ TChildRun StoppedBeforeRename(const TTempDir& dir, int rename) {
                    {std::string(FaultVariable) + "=rename:" + std::to_string(rename) + ":stop"});
 }
 
-// Every file of the directory with its bytes, identity, and time of change.
-std::map<std::string, std::string> Snapshot(const TTempDir& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-        struct stat info {};
-        ::lstat(entry.path().c_str(), &info);
-        files[entry.path().filename().string()] =
-            std::to_string(info.st_ino) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
-            std::to_string(info.st_mtim.tv_nsec) + " " + ReadWholeFile(entry.path().string());
-    }
-    return files;
-}
-
 // The complete output of a plain run on a fresh copy of the same directory.
 TLinkFiles CompleteRun(int accounts = 3, int records = 3) {
     TTempDir dir;

@@ -8,8 +8,23 @@
 #include "tests/support/transfer_fixture.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
+
+// Every name of the directory with its identity, time of change and bytes.
+inline std::map<std::string, std::string> Snapshot(const TTempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        struct stat info {};
+        ::lstat(entry.path().c_str(), &info);
+        files[entry.path().filename().string()] =
+            std::to_string(info.st_ino) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+            std::to_string(info.st_mtim.tv_nsec) + " " + ReadWholeFile(entry.path().string());
+    }
+    return files;
+}
 
 // The three files of a link directory.
 struct TLinkFiles {
