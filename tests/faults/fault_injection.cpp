@@ -19,8 +19,9 @@
 
 namespace {
 
-enum TKind { Open, Write, Fsync, Rename, Close, KindCount };
-constexpr const char* KindNames[KindCount] = {"open", "write", "fsync", "rename", "close"};
+enum TKind { Open, Write, Fsync, Rename, Close, Mkdir, Link, KindCount };
+constexpr const char* KindNames[KindCount] = {"open",  "write", "fsync", "rename",
+                                              "close", "mkdir", "link"};
 
 enum class TAction { None, Fail, Stop, Kill };
 
@@ -51,6 +52,10 @@ using RenameFn = int (*)(const char*, const char*);
 using RenameAtFn = int (*)(int, const char*, int, const char*);
 using RenameAt2Fn = int (*)(int, const char*, int, const char*, unsigned);
 using CloseFn = int (*)(int);
+using MkdirFn = int (*)(const char*, mode_t);
+using MkdirAtFn = int (*)(int, const char*, mode_t);
+using LinkFn = int (*)(const char*, const char*);
+using LinkAtFn = int (*)(int, const char*, int, const char*, int);
 
 int ErrorNamed(const char* name) {
     if (name == nullptr) {
@@ -143,6 +148,8 @@ int DefaultError(int kind, bool creates) {
     case Open:
         return creates ? ENOSPC : EACCES;
     case Write:
+    case Mkdir:
+    case Link:
         return ENOSPC;
     default:
         return EIO;
@@ -317,6 +324,38 @@ int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) noexcept {
     static const RenameAt2Fn real = Next<RenameAt2Fn>("renameat2");
     if (Intercept(Rename, "renameat2", PathAt(fromDir, from), PathAt(toDir, to))) {
+        return -1;
+    }
+    return real(fromDir, from, toDir, to, flags);
+}
+
+int mkdir(const char* path, mode_t mode) noexcept {
+    static const MkdirFn real = Next<MkdirFn>("mkdir");
+    if (Intercept(Mkdir, "mkdir", PathAt(AT_FDCWD, path))) {
+        return -1;
+    }
+    return real(path, mode);
+}
+
+int mkdirat(int dirFd, const char* path, mode_t mode) noexcept {
+    static const MkdirAtFn real = Next<MkdirAtFn>("mkdirat");
+    if (Intercept(Mkdir, "mkdirat", PathAt(dirFd, path))) {
+        return -1;
+    }
+    return real(dirFd, path, mode);
+}
+
+int link(const char* from, const char* to) noexcept {
+    static const LinkFn real = Next<LinkFn>("link");
+    if (Intercept(Link, "link", PathAt(AT_FDCWD, from), PathAt(AT_FDCWD, to))) {
+        return -1;
+    }
+    return real(from, to);
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) noexcept {
+    static const LinkAtFn real = Next<LinkAtFn>("linkat");
+    if (Intercept(Link, "linkat", PathAt(fromDir, from), PathAt(toDir, to))) {
         return -1;
     }
     return real(fromDir, from, toDir, to, flags);
