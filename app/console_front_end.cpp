@@ -2,6 +2,7 @@
 
 #include "app/link_texts.h"
 #include "app/link_window.h"
+#include "jobs/link_check.h"
 #include "jobs/system.h"
 #include "jobs/utf8_path.h"
 #include "platform/backend.h"
@@ -18,6 +19,7 @@ namespace {
 struct TConsoleArgs {
     bool Help = false;
     bool Version = false;
+    bool Check = false;
     std::optional<std::string> ChartPath;
     std::string Problem; // a usage error
 };
@@ -34,6 +36,8 @@ TConsoleArgs ParseArgs(const std::vector<std::string>& args) {
             parsed.Help = true;
         } else if (!optionsEnded && arg == "--version") {
             parsed.Version = true;
+        } else if (!optionsEnded && arg == "--check") {
+            parsed.Check = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             parsed.Problem = "unknown option " + arg;
         } else if (parsed.ChartPath) {
@@ -94,6 +98,35 @@ private:
     unsigned Previous;
 };
 
+// Every problem on its own line, then the summary; nothing is written, locked or marked.
+int RunCheck(const std::string& chartPath, std::FILE* out) {
+    const TLinkPaths paths = DeriveLinkPaths(chartPath);
+    const TCheckResult result = CheckLink(paths.Chart, paths.Transfer);
+    for (const TCheckProblem& problem : result.Problems) {
+        std::fprintf(out, "%s\n", FormatProblem(problem).c_str());
+    }
+    std::fprintf(out, "%s\n", FormatCheckSummary(result).c_str());
+    std::fflush(out);
+    if (result.HasErrors()) {
+        return ExitJobFailed;
+    }
+    if (result.NothingToImport) {
+        return ExitNothingToImport;
+    }
+    return result.HasWarnings() ? ExitWarningsOnly : ExitCompleted;
+}
+
+std::optional<std::string> ChosenChart(const TConsoleArgs& parsed, std::string& problem) {
+    const std::string path = Absolute(*parsed.ChartPath);
+    const std::filesystem::path directory = PathOfUtf8(path).parent_path();
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory, error)) {
+        problem = "no such directory: " + Utf8OfPath(directory);
+        return std::nullopt;
+    }
+    return path;
+}
+
 } // namespace
 
 void PrintUsage(std::FILE* to, TConsoleProgram program) {
@@ -106,13 +139,24 @@ void PrintUsage(std::FILE* to, TConsoleProgram program) {
                  "turns the waiting transfer file GLXFER.DAT there into GLXFER.IIF for import and\n"
                  "marks GLXFER.DAT as consumed.\n"
                  "\n"
+                 "Every link is kept in ferrox-history/ beside the chart: a folder per completed\n"
+                 "link with the GLXFER.IIF and GLCOAT.DAT it wrote (the newest 50), and the log\n"
+                 "ferrox.log with one line per run.\n"
+                 "\n"
                  "%s"
+                 "  --check      only check CHART.IIF and the GLXFER.DAT beside it, as the link\n"
+                 "               would read them, changing nothing: every problem is listed as\n"
+                 "               PATH:LINE: error: TEXT (the link would fail) or\n"
+                 "               PATH:LINE: warning: TEXT (it would not), then a summary line\n"
                  "  --help       show this help and exit\n"
                  "  --version    show the version and exit\n"
                  "\n"
                  "Exit status: 0 the link completed (or no file was chosen), 1 a step failed,\n"
-                 "2 wrong usage, 3 the transfer file held nothing to import.\n",
-                 desktop ? "ferrox [--console [CHART.IIF]]" : "ferrox-console [CHART.IIF]",
+                 "2 wrong usage, 3 the transfer file held nothing to import.\n"
+                 "With --check: 0 nothing found, 1 an error, 3 nothing to import, 4 warnings\n"
+                 "only, 2 wrong usage.\n",
+                 desktop ? "ferrox [--console [--check] [CHART.IIF]]"
+                         : "ferrox-console [--check] [CHART.IIF]",
                  AccountingProgramName,
                  desktop
                      ? "  --console    run in the terminal; without CHART.IIF, ask for it at a "
@@ -135,6 +179,9 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
         std::fprintf(streams.Out, "%s %s\n", ProgramName(program), FERROX_VERSION);
         return ExitCompleted;
     }
+    if (parsed.Check && !parsed.ChartPath) {
+        return UsageError(streams.Err, program, "--check needs a chart file");
+    }
 
     TConsoleOptions options;
     options.In = streams.In;
@@ -143,13 +190,15 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
     options.LiveProgress = System().IsTerminal(streams.Err);
     options.Columns = options.LiveProgress ? TerminalColumns(streams.Err) : 80;
     if (parsed.ChartPath) {
-        const std::string path = Absolute(*parsed.ChartPath);
-        const std::filesystem::path directory = PathOfUtf8(path).parent_path();
-        std::error_code error;
-        if (!std::filesystem::is_directory(directory, error)) {
-            return UsageError(streams.Err, program, "no such directory: " + Utf8OfPath(directory));
+        std::string problem;
+        const std::optional<std::string> path = ChosenChart(parsed, problem);
+        if (!path) {
+            return UsageError(streams.Err, program, problem);
         }
-        options.ChosenPath = path;
+        if (parsed.Check) {
+            return RunCheck(*path, streams.Out);
+        }
+        options.ChosenPath = *path;
     } else {
         if (!System().IsTerminal(streams.In)) {
             return UsageError(streams.Err, program,
@@ -165,6 +214,9 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
         TLinkWindow window(nullptr, ApplicationTitle());
         window.RunLink();
         status = ExitStatusOf(window.Outcome);
+        for (const std::string& warning : window.HistoryWarnings) {
+            std::fprintf(streams.Err, "warning: %s\n", warning.c_str());
+        }
     }
     SetBackend(previous);
     std::fflush(streams.Out);

@@ -9,6 +9,8 @@ inline constexpr int ExitCompleted = 0;
 inline constexpr int ExitJobFailed = 1;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitNothingToImport = 3;
+// Of --check: problems found, but only ones that the link does not stop at.
+inline constexpr int ExitWarningsOnly = 4;
 
 struct TConsoleStreams {
     std::FILE* In = stdin;

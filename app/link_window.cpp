@@ -100,10 +100,25 @@ void TLinkWindow::RunLink() {
         return;
     }
     TLinkLock lock;
-    if (!TakeDirectory(*this, lock) || !ExportChart()) {
+    if (!TakeDirectory(*this, lock)) {
         return;
     }
-    ImportTransfer();
+    // Only a run that holds the directory writes there, its history included.
+    TLinkHistory history(DirectoryOf(FileName));
+    Record = TLinkRecord{FileName, {}, 0, {}};
+    HistoryWarnings.clear();
+    if (ExportChart()) {
+        ImportTransfer(history);
+    }
+    LogRun(history);
+}
+
+void TLinkWindow::LogRun(TLinkHistory& history) {
+    const std::string note = HistoryWarnings.empty() ? std::string() : HistoryWarnings.front();
+    std::string failed = history.Log(Record, note);
+    if (!failed.empty()) {
+        HistoryWarnings.push_back(std::move(failed));
+    }
 }
 
 bool TLinkWindow::AskForChart() {
@@ -127,9 +142,12 @@ bool TLinkWindow::ExportChart() {
     ChartJob = std::make_unique<TChartExport>(paths.Chart, paths.ChartExport);
     Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
     const int result = ChartJob->Run(Meter.get());
+    Record.Accounts = ChartJob->ItemCount;
     if (result != 0) {
         // The progress dialog stays on the screen behind the error.
-        ShowJobError(ChartJob->LastError());
+        const JobError& error = ChartJob->LastError();
+        Record.Outcome = OneLineOutcome(error.caption, error.text);
+        ShowJobError(error);
         Outcome = TLinkOutcome::JobFailed;
     }
     Meter.reset();
@@ -137,12 +155,22 @@ bool TLinkWindow::ExportChart() {
     return result == 0;
 }
 
-void TLinkWindow::ImportTransfer() {
+void TLinkWindow::ImportTransfer(TLinkHistory& history) {
     const TLinkPaths paths = DeriveLinkPaths(FileName);
     ImportJob = std::make_unique<TTransferImport>(paths.Transfer, paths.Import);
+    ImportJob->ChartPath = paths.Chart;
+    ImportJob->Committed = [this, &history, &paths] {
+        std::string failed = history.KeepLink({paths.Import, paths.ChartExport});
+        if (!failed.empty()) {
+            HistoryWarnings.push_back(std::move(failed));
+        }
+    };
     Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
-    if (ImportJob->Run(Meter.get()) != 0) {
+    const int result = ImportJob->Run(Meter.get());
+    Record.Totals = ImportJob->Totals;
+    if (result != 0) {
         const JobError& error = ImportJob->LastError();
+        Record.Outcome = OneLineOutcome(error.caption, error.text);
         ShowJobError(error);
         Outcome = error.code == NothingToImportCode ? TLinkOutcome::NothingToImport
                                                     : TLinkOutcome::JobFailed;
@@ -150,9 +178,10 @@ void TLinkWindow::ImportTransfer() {
     } else {
         // The notice comes only once the progress dialog has gone.
         Meter.reset();
-        BWCCMessageBox(
-            HWindow, FormatText(NoticeFormat, AccountingProgramName, ImportJob->TargetPath.c_str()),
-            NoticeCaption, MB_OK);
+        const std::string notice =
+            FormatText(NoticeFormat, AccountingProgramName, ImportJob->TargetPath.c_str());
+        Record.Outcome = OneLineOutcome(NoticeCaption, notice);
+        BWCCMessageBox(HWindow, notice, NoticeCaption, MB_OK);
         Outcome = TLinkOutcome::Completed;
     }
     // Destroying the import also ends the account index.

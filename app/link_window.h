@@ -2,12 +2,14 @@
 // The main window and the link run: the About box, the choice of the chart file, the chart
 // export, the transfer import, and the one box that tells how it went.
 
+#include "jobs/link_history.h"
 #include "platform/window_objects.h"
 #include "platform/windows_api.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TChartExport;
 class TTransferImport;
@@ -40,11 +42,16 @@ public:
     std::unique_ptr<TTransferImport> ImportJob;
     std::unique_ptr<TMeterDialog> Meter;
     TLinkOutcome Outcome = TLinkOutcome::NotRun;
+    // What the history's log says of the run, and what went wrong keeping the history: such a
+    // failure never changes the run's boxes or outcome; the terminal program warns of it.
+    TLinkRecord Record;
+    std::vector<std::string> HistoryWarnings;
 
 private:
     bool AskForChart();
     bool ExportChart();
-    void ImportTransfer();
+    void ImportTransfer(TLinkHistory& history);
+    void LogRun(TLinkHistory& history);
 };
 
 // The files of one link, all in the directory of the chosen chart.

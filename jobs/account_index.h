@@ -19,6 +19,8 @@ public:
     // The index owns the key; a key equal to one already present is kept as well.
     void Add(TAccountKey key);
     std::size_t Count() const { return Keys.size(); }
+    // The key added last, valid until the next Add.
+    const TAccountKey& Last() const { return Keys.back(); }
 
     // The entries in ascending account order, valid until the next Add.
     const std::vector<const TAccountKey*>& Ordered();

@@ -40,6 +40,15 @@ TChartExport::TChartExport(std::string sourcePath, std::string targetPath)
 
 TChartExport::~TChartExport() = default;
 
+int TChartExport::OpenSource(const char* mode) {
+    if (SourceFile.Open(SourcePath.c_str(), mode) != 0) {
+        return Fail(SourceFile.InUse() ? InUseText : ChartNotFoundText, SourcePath);
+    }
+    // Exports from some machines end their lines with a CR alone.
+    SourceFile.EndLinesAtLoneCr();
+    return 0;
+}
+
 long long TChartExport::ScanChart(TJobProgress* meter) {
     ItemCount = 0;
     if (SourceFile.Rewind() != 0) {
@@ -70,8 +79,14 @@ bool TChartExport::FindAccountSection(TJobProgress* meter, long long& lines,
     std::string_view line;
     while (SourceFile.ReadLine(line)) {
         UpdateMeter(meter, ++lines);
+        if (lines == 1) {
+            line = WithoutByteOrderMark(line);
+        }
         if (StartsAccountSection(line)) {
             columns = ReadChartColumns(line);
+            if (Observer != nullptr) {
+                Observer->SectionStarts(lines, columns);
+            }
             return true;
         }
     }
@@ -94,18 +109,26 @@ bool TChartExport::ReadAccounts(TJobProgress* meter, long long& lines, const TCh
             Fail(TooManyAccountsText, SourcePath);
             return false;
         }
-        TakeAccount(account);
+        const std::string_view number = TakeAccount(account);
+        if (Observer != nullptr) {
+            Observer->AccountRead(lines, account, number);
+        }
         ++accounts;
     }
     return true;
 }
 
-void TChartExport::TakeAccount(const TAccountLine& account) {
+// The key holds the name as the chart writes it, quotes and all, for the IIF file; GLCOAT.DAT
+// gets it unquoted.
+std::string_view TChartExport::TakeAccount(const TAccountLine& account) {
+    std::string scratch;
+    const std::string_view number = ChartNumberOf(account, scratch);
     std::string text;
-    text.reserve(account.Number.size() + 1 + account.Name.size());
-    text.append(account.Number).append(1, '\t').append(account.Name);
+    text.reserve(number.size() + 1 + account.Name.size());
+    text.append(number).append(1, '\t').append(account.Name);
+    NumberWidth = std::max(NumberWidth, static_cast<long long>(number.size()));
     AccountIndex->Add(TAccountKey(std::move(text)));
-    NumberWidth = std::max(NumberWidth, static_cast<long long>(account.Number.size()));
+    return AccountIndex->Last().NumberPart();
 }
 
 std::string TChartExport::FormatHeader() {
@@ -143,6 +166,7 @@ int TChartExport::Run(TJobProgress* meter) {
 int TChartExport::WriteAccounts(TJobProgress* meter) {
     const auto width = static_cast<std::size_t>(NumberWidth);
     std::string block(GlcoatLineLength, ' '); // the header's place, written over at the end
+    std::string scratch;
     block.reserve(WriteBlockBytes + GlcoatLineLength);
     const std::vector<const TAccountKey*>& keys = AccountIndex->Ordered();
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -156,7 +180,8 @@ int TChartExport::WriteAccounts(TJobProgress* meter) {
             __builtin_prefetch(keys[i + KeysAhead / 2]->KeyText().data());
         }
         UpdateMeter(meter, static_cast<long long>(i) + 1);
-        AppendGlcoatLine(block, keys[i]->NumberPart(), keys[i]->NamePart(), width);
+        AppendGlcoatLine(block, keys[i]->NumberPart(), Unquoted(keys[i]->NamePart(), scratch),
+                         width);
         if (block.size() >= WriteBlockBytes) {
             if (TargetFile.Write(block) != 0) {
                 return -1;

@@ -6,9 +6,23 @@
 #include "jobs/transfer_job.h"
 
 #include <string>
+#include <string_view>
 
 // GLCOAT.DAT's header holds the account count in six columns.
 inline constexpr long long MaxChartAccounts = 999999;
+
+// Told what the reading of the chart meets, line by line (counted from 1), for a caller that
+// checks the chart rather than links it.
+class TChartObserver {
+public:
+    virtual void SectionStarts(long long line, const TChartColumns& columns) = 0;
+    // number is the account number as the index takes it.
+    virtual void AccountRead(long long line, const TAccountLine& account,
+                             std::string_view number) = 0;
+
+protected:
+    ~TChartObserver() = default;
+};
 
 // Destroyed as its own class and never derived from, so its destructor stays non-virtual.
 class TChartExport final : public TTransferJob {
@@ -17,6 +31,9 @@ public:
     TChartExport(std::string sourcePath, std::string targetPath);
     // Leaves the index to the transfer import.
     ~TChartExport();
+
+    // The chart's own message when it cannot be opened. 0 or -1.
+    int OpenSource(const char* mode) override;
 
     // Reads the account section of the open source into the index. The number of accounts
     // taken, also kept in ItemCount; 0 after reporting a failure.
@@ -28,6 +45,7 @@ public:
     virtual int Run(TJobProgress* meter);
 
     long long NumberWidth = 0; // length of the longest account number taken
+    TChartObserver* Observer = nullptr;
 
 private:
     // Reads up to and including the "!ACCNT" line; false when the source has none.
@@ -35,7 +53,7 @@ private:
     // Reads the section's accounts into the index; false after reporting too many of them.
     bool ReadAccounts(TJobProgress* meter, long long& lines, const TChartColumns& columns,
                       long long& accounts);
-    void TakeAccount(const TAccountLine& account);
+    std::string_view TakeAccount(const TAccountLine& account);
     // The placeholder for the header, then every account line in index order. 0 or -1.
     int WriteAccounts(TJobProgress* meter);
     // Drops the unfinished GLCOAT.DAT after a reported failure, so an earlier one stays; -1.

@@ -1,5 +1,6 @@
 #include "jobs/decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstddef>
@@ -95,4 +96,57 @@ bool IsNonZeroAmount(std::string_view text) {
         return false;
     }
     return value != 0.0;
+}
+
+std::optional<long long> ReadCents(std::string_view text) {
+    constexpr long long Limit = 1'000'000'000'000'000LL; // well inside long long, in cents
+    std::size_t at = 0;
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        ++at;
+    }
+    long long whole = 0;
+    bool digits = false;
+    for (; at < text.size() && (IsDigit(text[at]) || (text[at] == ',' && digits)); ++at) {
+        if (text[at] != ',') {
+            whole = whole * 10 + (text[at] - '0');
+            digits = true;
+        }
+        if (whole >= Limit) {
+            return std::nullopt;
+        }
+    }
+    long long cents = 0;
+    if (at < text.size() && text[at] == '.') {
+        const std::string_view decimals = text.substr(at + 1);
+        if (decimals.size() > 2 || !std::all_of(decimals.begin(), decimals.end(), IsDigit)) {
+            return std::nullopt;
+        }
+        for (std::size_t d = 0; d < 2; ++d) {
+            cents = cents * 10 + (d < decimals.size() ? decimals[d] - '0' : 0);
+        }
+        digits = digits || !decimals.empty();
+        at = text.size();
+    }
+    if (!digits || at != text.size() || text.back() == ',') {
+        return std::nullopt;
+    }
+    const long long value = whole * 100 + cents;
+    return negative ? -value : value;
+}
+
+std::string FormatCents(long long cents) {
+    const bool negative = cents < 0;
+    // Kept unsigned, so the most negative value has its magnitude too.
+    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(cents)
+                                                  : static_cast<unsigned long long>(cents);
+    char digits[32];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, magnitude / 100);
+    std::string text = negative ? "-" : "";
+    text.append(digits, end);
+    const auto rest = static_cast<char>(magnitude % 100);
+    text.push_back(static_cast<char>('0' + rest / 10));
+    text.push_back(static_cast<char>('0' + rest % 10));
+    text.insert(text.size() - 2, 1, '.');
+    return text;
 }

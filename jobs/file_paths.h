@@ -11,6 +11,12 @@ inline constexpr std::string_view PathSeparators = "\\/:";
 #else
 inline constexpr std::string_view PathSeparators = "/";
 #endif
+// What joins a directory and a name in a path the program makes itself, as the system writes it.
+#ifdef _WIN32
+inline constexpr char PathSeparator = '\\';
+#else
+inline constexpr char PathSeparator = '/';
+#endif
 
 // The path cut after its last separator: the directory with its trailing separator
 // ("/srv/books/" for "/srv/books/CHART.IIF", "/" for "/CHART.IIF", "A:\" for "A:\CHART.IIF" on

@@ -23,19 +23,6 @@ std::string_view RowTypeOf(char lineKind) {
     }
 }
 
-std::string_view TransactionTypeOf(char typeLetter) {
-    switch (typeLetter) {
-    case 'C':
-        return "CREDIT MEMO";
-    case 'I':
-        return "INVOICE";
-    case 'P':
-        return "PAYMENT";
-    default:
-        return "GENERAL JOURNAL";
-    }
-}
-
 std::string_view DocumentNumberOf(const TGlxferRecord& record) {
     switch (record.TypeLetter) {
     case 'C':
@@ -49,10 +36,37 @@ std::string_view DocumentNumberOf(const TGlxferRecord& record) {
     }
 }
 
+void Count(TTransferTotals& totals, std::string_view amount, long long& into, char lineKind,
+           long long recordIndex) {
+    ++totals.Records;
+    totals.Transactions += OpensTransaction(lineKind, recordIndex) ? 1 : 0;
+    into += ReadCents(amount).value_or(0);
+}
+
 } // namespace
 
+std::string_view TransactionTypeOf(char typeLetter) {
+    switch (typeLetter) {
+    case 'C':
+        return "CREDIT MEMO";
+    case 'I':
+        return "INVOICE";
+    case 'P':
+        return "PAYMENT";
+    default:
+        return "GENERAL JOURNAL";
+    }
+}
+
+TAmountSource AmountSourceOf(const TGlxferRecord& record) {
+    if (IsNonZeroAmount(record.Debit)) {
+        return TAmountSource::Debit;
+    }
+    return record.Credit.empty() ? TAmountSource::None : TAmountSource::Credit;
+}
+
 bool AppendConvertedRecord(std::string& out, std::string_view record, long long recordIndex,
-                           const TAccountIndex& index) {
+                           const TAccountIndex& index, TTransferTotals& totals) {
     const TGlxferRecord fields = ReadGlxferRecord(record);
     const std::optional<std::string_view> accountName =
         index.FindPreparedName(fields.AccountNumber);
@@ -64,13 +78,21 @@ bool AppendConvertedRecord(std::string& out, std::string_view record, long long 
         out.append(IifEndTransaction);
     }
     TIifLine iif;
-    if (IsNonZeroAmount(fields.Debit)) {
+    switch (AmountSourceOf(fields)) {
+    case TAmountSource::Debit:
         iif.Amount = fields.Debit;
-    } else if (!fields.Credit.empty()) {
+        Count(totals, fields.Debit, totals.DebitCents, fields.LineKind, recordIndex);
+        break;
+    case TAmountSource::Credit:
         iif.Amount = fields.Credit;
         iif.IsCredit = true;
-    } else {
+        Count(totals, fields.Credit, totals.CreditCents, fields.LineKind, recordIndex);
+        break;
+    case TAmountSource::None: {
+        long long none = 0;
+        Count(totals, {}, none, fields.LineKind, recordIndex);
         return true; // no amount, no line
+    }
     }
     iif.RowType = RowTypeOf(fields.LineKind);
     iif.Id = recordIndex;

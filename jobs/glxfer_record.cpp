@@ -52,7 +52,8 @@ TGlxferHeader ReadGlxferHeader(std::string_view line) {
 TGlxferRecord ReadGlxferRecord(std::string_view line) {
     TGlxferRecord record;
     record.Date = Cut(line, DateField);
-    record.AccountNumber = AccountNumberOf(Cut(line, AccountField));
+    record.AccountField = Cut(line, AccountField);
+    record.AccountNumber = AccountNumberOf(record.AccountField);
     record.Memo = Trimmed(line, MemoField);
     record.Debit = Trimmed(line, DebitField);
     record.Credit = Trimmed(line, CreditField);

@@ -24,6 +24,7 @@ struct TGlxferHeader {
 // field, every other text with its blanks at both ends trimmed.
 struct TGlxferRecord {
     std::string_view Date;
+    std::string_view AccountField; // the whole field, as the record holds it
     std::string_view AccountNumber;
     std::string_view Memo;
     std::string_view Debit;

@@ -7,6 +7,8 @@ namespace {
 constexpr std::string_view SectionTag = "!ACCNT";
 constexpr std::string_view NameColumn = "NAME";
 constexpr std::string_view NumberColumn = "ACCNUM";
+constexpr std::string_view HiddenColumn = "HIDDEN";
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // The field with this index, counted from 0; empty when the line has fewer fields.
 std::string_view Field(std::string_view line, std::size_t index) {
@@ -23,6 +25,11 @@ std::string_view Field(std::string_view line, std::size_t index) {
 }
 
 } // namespace
+
+std::string_view WithoutByteOrderMark(std::string_view firstLine) {
+    return firstLine.starts_with(ByteOrderMark) ? firstLine.substr(ByteOrderMark.size())
+                                                : firstLine;
+}
 
 bool StartsAccountSection(std::string_view line) {
     return line.starts_with(SectionTag);
@@ -47,9 +54,13 @@ TChartColumns ReadChartColumns(std::string_view headerLine) {
         } else if (!numberNamed && name == NumberColumn) {
             columns.Number = index;
             numberNamed = true;
+        } else if (columns.Hidden == std::string_view::npos && name == HiddenColumn) {
+            columns.Hidden = index;
         }
+        columns.Named = columns.Named || (index > 0 && !name.empty());
         begin = end + 1;
     }
+    columns.NumberNamed = numberNamed;
     return columns;
 }
 
@@ -60,6 +71,30 @@ TAccountLine SplitAccountLine(std::string_view line, const TChartColumns& column
     if (line.find('\t') >= RowTagLimit) {
         return {TAccountLineKind::EndOfSection, {}, {}};
     }
-    return {TAccountLineKind::Account, Field(line, columns.Name),
-            Field(line, columns.Number).substr(0, AccountNumberLimit)};
+    const bool hidden =
+        columns.Hidden != std::string_view::npos && Field(line, columns.Hidden) == "Y";
+    return {TAccountLineKind::Account, Field(line, columns.Name), Field(line, columns.Number),
+            hidden};
+}
+
+std::string_view Unquoted(std::string_view field, std::string& scratch) {
+    if (field.size() < 2 || field.front() != '"' || field.back() != '"') {
+        return field;
+    }
+    const std::string_view inner = field.substr(1, field.size() - 2);
+    if (inner.find("\"\"") == std::string_view::npos) {
+        return inner;
+    }
+    scratch.clear();
+    for (std::size_t at = 0; at < inner.size(); ++at) {
+        scratch.push_back(inner[at]);
+        if (inner[at] == '"' && at + 1 < inner.size() && inner[at + 1] == '"') {
+            ++at;
+        }
+    }
+    return scratch;
+}
+
+std::string_view ChartNumberOf(const TAccountLine& account, std::string& scratch) {
+    return Unquoted(account.Number, scratch).substr(0, AccountNumberLimit);
 }

@@ -4,6 +4,7 @@
 inline constexpr const char* ErrorCaption = "Error";
 
 inline constexpr const char* SourceNotFoundText = "Kronwell transfer file %s not found.";
+inline constexpr const char* ChartNotFoundText = "Chart of accounts file %s not found.";
 inline constexpr const char* TargetOpenFailedText = "Failure on open transfer file %s\n";
 inline constexpr const char* WriteFailedText = "Failure on write transfer file %s\n";
 inline constexpr const char* ReadFailedText = "Failure on read transfer file %s\n";
@@ -20,6 +21,10 @@ inline constexpr const char* CountMismatchText =
 inline constexpr const char* MalformedRecordText =
     "Import failure. Malformed record %lld in file %s\n";
 inline constexpr const char* InvalidAccountText = "Invalid account number found in file %s\n";
+// Follows InvalidAccountText: the number as the record holds it, the record counted from 1, and
+// the chart that lacks it.
+inline constexpr const char* UnknownAccountText =
+    "Account %s of record %lld is not in the chart of accounts %s.\n";
 // First %s the transfer file, second %s the finished IIF file.
 inline constexpr const char* NotMarkedText =
     "Could not mark %s as imported. %s is complete, but the transfer is still waiting: running "

@@ -117,6 +117,9 @@ public:
                 ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         case TOpenMode::Lock:
             return OpenLockFile(path.c_str());
+        case TOpenMode::Append:
+            return Opened(
+                ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644));
         }
         return {TFileHandle(), EINVAL};
     }
@@ -221,6 +224,18 @@ public:
         }
         ::closedir(dir);
         return listing;
+    }
+
+    int MakeDirectory(const std::string& path) override {
+        return Result(::mkdir(path.c_str(), 0777));
+    }
+
+    int RemoveEmptyDirectory(const std::string& path) override {
+        return Result(::rmdir(path.c_str()));
+    }
+
+    int HardLink(const std::string& existing, const std::string& newPath) override {
+        return Result(::link(existing.c_str(), newPath.c_str()));
     }
 
     long long ProcessId() override { return ::getpid(); }

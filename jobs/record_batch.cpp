@@ -90,7 +90,7 @@ const std::vector<TConvertedRun>& TBatchConverter::End() {
         const auto first = static_cast<std::size_t>(stretch.First);
         const std::size_t bytes =
             Starts[first + static_cast<std::size_t>(stretch.Done)] - Starts[first];
-        runs.push_back(TConvertedRun{stretch.Done, bytes, stretch.Output});
+        runs.push_back(TConvertedRun{stretch.Done, bytes, stretch.Output, stretch.Totals});
         if (stretch.Done < stretch.Count) {
             break;
         }
@@ -102,6 +102,7 @@ void TBatchConverter::ConvertStretch(TStretch& stretch, std::string_view bytes,
                                      long long firstIndex) const {
     stretch.Output.clear();
     stretch.Done = 0;
+    stretch.Totals = {};
     for (long long r = 0; r < stretch.Count; ++r) {
         const auto record = static_cast<std::size_t>(stretch.First + r);
         const std::size_t at = Starts[record];
@@ -111,7 +112,7 @@ void TBatchConverter::ConvertStretch(TStretch& stretch, std::string_view bytes,
         }
         FetchAccountsAhead(bytes.substr(next), Index);
         if (!AppendConvertedRecord(stretch.Output, bytes.substr(at, GlxferLineLength),
-                                   firstIndex + stretch.First + r, Index)) {
+                                   firstIndex + stretch.First + r, Index, stretch.Totals)) {
             return;
         }
         ++stretch.Done;

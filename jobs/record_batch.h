@@ -8,6 +8,7 @@
 // is, and the next batch starts behind it. So a batch never decides an error, and its output is
 // the plain way's, byte for byte.
 
+#include "jobs/glxfer_conversion.h"
 #include "jobs/worker_pool.h"
 
 #include <cstddef>
@@ -30,6 +31,7 @@ struct TConvertedRun {
     long long Records = 0;
     std::size_t Bytes = 0;
     std::string_view Output;
+    TTransferTotals Totals;
 };
 
 class TBatchConverter {
@@ -54,6 +56,7 @@ private:
         long long Count = 0;
         long long Done = 0;
         std::string Output;
+        TTransferTotals Totals;
     };
     void LayOut(std::string_view bytes, long long maxRecords);
     void ConvertStretch(TStretch& stretch, std::string_view bytes, long long firstIndex) const;

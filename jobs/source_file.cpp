@@ -77,6 +77,9 @@ void TSourceFile::Prefill(std::size_t count) {
 }
 
 bool TSourceFile::ReadLine(std::string_view& line) {
+    if (LoneCrEndsLine) {
+        return ReadLineEndingAtCr(line);
+    }
     std::size_t searched = Begin;
     for (;;) {
         // An empty buffer has no storage yet, and memchr must not be handed a null pointer.
@@ -99,6 +102,35 @@ bool TSourceFile::ReadLine(std::string_view& line) {
         }
         searched = Begin + unread;
     }
+    return TakeLastLine(line);
+}
+
+// A CR that the buffer ends with may be the first half of a CR LF: the next byte decides.
+bool TSourceFile::ReadLineEndingAtCr(std::string_view& line) {
+    std::size_t searched = Begin;
+    for (;;) {
+        std::size_t at = searched;
+        while (at < End && Buffer[at] != '\n' && Buffer[at] != '\r') {
+            ++at;
+        }
+        const bool crAtEnd = at + 1 == End && Buffer[at] == '\r' && !TextEnded;
+        if (at < End && !crAtEnd) {
+            const bool crLf = Buffer[at] == '\r' && at + 1 < End && Buffer[at + 1] == '\n';
+            line = std::string_view(Buffer.data() + Begin, at - Begin);
+            Begin = at + (crLf ? 2 : 1);
+            return true;
+        }
+        const std::size_t unread = at - Begin;
+        if (!Fill() && (ReadError || !crAtEnd)) {
+            break;
+        }
+        // Either more bytes came, or the text ended and the CR stands alone.
+        searched = Begin + unread;
+    }
+    return TakeLastLine(line);
+}
+
+bool TSourceFile::TakeLastLine(std::string_view& line) {
     if (ReadError || Begin == End) {
         return false;
     }

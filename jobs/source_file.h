@@ -28,6 +28,8 @@ public:
     // The next line, valid until the next call. False at the end of the text or on a read
     // error; Failed() tells the two apart.
     bool ReadLine(std::string_view& line);
+    // From now on a CR alone ends a line too, as files from machines that write no LF have it.
+    void EndLinesAtLoneCr() { LoneCrEndsLine = true; }
     bool Failed() const { return ReadError; }
     // The bytes already read behind the last line returned, valid until the next call; the
     // file may hold more. For looking ahead only: reading goes on with ReadLine.
@@ -54,11 +56,14 @@ public:
 
 private:
     bool Fill();
+    bool ReadLineEndingAtCr(std::string_view& line);
+    bool TakeLastLine(std::string_view& line);
 
     TFileHandle File;
     bool ReadError = false;
     bool Busy = false;
     bool TextEnded = false; // the end of the file or a Ctrl-Z has been reached
+    bool LoneCrEndsLine = false;
     std::vector<char> Buffer;
     std::size_t Begin = 0; // first byte not yet returned
     std::size_t End = 0;   // end of the bytes read into Buffer

@@ -40,8 +40,9 @@ enum class TOpenMode {
     Read,      // an existing file; never waits for a device or a pipe behind the name
     Update,    // the same, for reading and for writing in place
     CreateNew, // a new file for writing, never through a link; EEXIST when the name is taken
-    Lock       // the lock file, made when missing, never through a link; opened for reading only
+    Lock,      // the lock file, made when missing, never through a link; opened for reading only
                // when this user may not write it, which is all a lock needs
+    Append     // a log: made when missing, never through a link; every write lands at its end
 };
 
 struct TOpenResult {
@@ -129,6 +130,13 @@ public:
     // themselves there is nothing to do.
     virtual int SyncDirectory(const std::string& directory) = 0;
     virtual TListing ListDirectory(const std::string& directory) = 0;
+    // EEXIST when the name is taken, by a directory or anything else.
+    virtual int MakeDirectory(const std::string& path) = 0;
+    // Only an empty directory goes.
+    virtual int RemoveEmptyDirectory(const std::string& path) = 0;
+    // A second name for an existing file, in the same volume. EPERM, ENOTSUP or EXDEV where the
+    // file system keeps one name per file; the caller copies then.
+    virtual int HardLink(const std::string& existing, const std::string& newPath) = 0;
 
     virtual long long ProcessId() = 0;
     // The processors this process may run on (its affinity: taskset, a container's share), or

@@ -97,15 +97,23 @@ int TTransferImport::ConvertRecord(std::string_view record, std::string& line,
                                    long long recordIndex) {
     line.clear();
     if (AccountIndex == nullptr) {
-        Fail(InvalidAccountText, SourcePath);
+        FailUnknownAccount(record, recordIndex);
         return 0;
     }
     AccountIndex->Prepare();
-    if (!AppendConvertedRecord(line, record, recordIndex, *AccountIndex)) {
-        Fail(InvalidAccountText, SourcePath);
+    if (!AppendConvertedRecord(line, record, recordIndex, *AccountIndex, Totals)) {
+        FailUnknownAccount(record, recordIndex);
         return 0;
     }
     return 1;
+}
+
+void TTransferImport::FailUnknownAccount(std::string_view record, long long recordIndex) {
+    const std::string number(TrimBlanks(ReadGlxferRecord(record).AccountField));
+    ReportError(JobError{
+        ErrorCode, ErrorCaption,
+        FormatText(InvalidAccountText, SourcePath.c_str()) +
+            FormatText(UnknownAccountText, number.c_str(), recordIndex + 1, ChartPath.c_str())});
 }
 
 int TTransferImport::Run(TJobProgress* meter) {
@@ -128,6 +136,9 @@ int TTransferImport::Run(TJobProgress* meter) {
     if (TargetFile.Commit() != 0) {
         TargetFile.Discard();
         return FailCommit();
+    }
+    if (Committed) {
+        Committed();
     }
     return MarkConsumed() == 0 ? 0 : -1;
 }
@@ -198,6 +209,7 @@ int TTransferImport::ConvertBatches(TBatchConverter& batches, TJobProgress* mete
         for (const TConvertedRun& run : runs) {
             converted += run.Records;
             taken += run.Bytes;
+            Totals.Add(run.Totals);
         }
         SourceFile.Consume(taken);
         writtenFrom = index;

@@ -3,10 +3,12 @@
 // transaction file GLXFER.IIF, checking every account against the index, and marks GLXFER.DAT
 // as consumed once GLXFER.IIF is safely in place.
 
+#include "jobs/glxfer_conversion.h"
 #include "jobs/record_batch.h"
 #include "jobs/transfer_job.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,13 @@ public:
 
     // How records are converted many at a time; the output is the same whatever it says.
     TBatchSettings Batching;
+    // The chart that the accounts are checked against, for the message that names a missing one.
+    std::string ChartPath;
+    // Called once GLXFER.IIF is in place, before GLXFER.DAT is marked: what is kept of the link
+    // then is kept whatever happens to the marking.
+    std::function<void()> Committed;
+    // What the records converted so far add up to.
+    TTransferTotals Totals;
 
 private:
     int ConvertRecords(TJobProgress* meter);
@@ -40,6 +49,7 @@ private:
     int NextRecord(std::string_view& record, long long recordIndex);
     int SkipEmptyLines(bool& lineFollows);
     int FailMalformed(long long recordIndex);
+    void FailUnknownAccount(std::string_view record, long long recordIndex);
     int Put(std::string_view bytes);
     void RememberTransfer(std::string_view headerLine);
     bool IsRememberedTransfer();

@@ -75,6 +75,9 @@ int ErrnoOf(DWORD error) {
         return EBADF;
     case ERROR_NOT_SAME_DEVICE:
         return EXDEV;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION:
+        return ENOTSUP;
     case ERROR_DIR_NOT_EMPTY:
         return ENOTEMPTY;
     default:
@@ -337,6 +340,11 @@ public:
                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
         case TOpenMode::Lock:
             return OpenLockFile(name);
+        case TOpenMode::Append:
+            // Append access alone puts every write at the end, whatever else writes there.
+            return Create(name, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
         }
         return {TFileHandle(), EINVAL};
     }
@@ -485,6 +493,19 @@ public:
     }
 
     int Remove(const std::string& path) override { return Result(DeleteFileW(Wide(path).c_str())); }
+
+    int MakeDirectory(const std::string& path) override {
+        return Result(CreateDirectoryW(Wide(path).c_str(), nullptr));
+    }
+
+    int RemoveEmptyDirectory(const std::string& path) override {
+        return Result(RemoveDirectoryW(Wide(path).c_str()));
+    }
+
+    // FAT and exFAT keep one name per file: ENOTSUP, and the caller copies.
+    int HardLink(const std::string& existing, const std::string& newPath) override {
+        return Result(CreateHardLinkW(Wide(newPath).c_str(), Wide(existing).c_str(), nullptr));
+    }
 
     // NTFS keeps a directory's names with the files: MOVEFILE_WRITE_THROUGH has made the move
     // durable already.

@@ -350,14 +350,14 @@ void NoChange(const TTempDir&, TFailureRun&) {}
 const TFailureCase FailureCases[] = {
     {"SourceMissing", GoodChart,
      [](const TTempDir& d, TFailureRun& run) { run.source = d.File("MISSING.IIF"); },
-     SourceNotFoundText, false, 0},
+     ChartNotFoundText, false, 0},
     {"SourceIsADirectory", GoodChart,
      [](const TTempDir& d, TFailureRun& run) {
          run.source = d.File("CHARTS");
          fs::create_directory(run.source);
          run.listingAfter = "CHART.IIF CHARTS GLCOAT.DAT";
      },
-     SourceNotFoundText, false, 0},
+     ChartNotFoundText, false, 0},
     {"TargetDirectoryMissing", GoodChart,
      [](const TTempDir& d, TFailureRun& run) { run.target = d.File("gone/GLCOAT.DAT"); },
      TargetOpenFailedText, true, 0},

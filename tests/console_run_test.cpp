@@ -6,6 +6,8 @@
 #include "tests/support/transfer_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -108,7 +110,8 @@ TEST_F(ConsoleRun, LinksTheSampleAndMarksTheTransferConsumed) {
         EXPECT_EQ(chart.substr(64), SampleChartLines());
         EXPECT_EQ(Dir.Read("GLXFER.IIF"), SampleIif);
         EXPECT_EQ(Dir.Read("GLXFER.DAT"), Consumed());
-        EXPECT_EQ(Dir.Listing(), ListingAfterRun("CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF"));
+        EXPECT_EQ(Dir.Listing(),
+                  ListingAfterRun("CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF ferrox-history"));
     }
 }
 
@@ -142,21 +145,30 @@ TEST_F(ConsoleRun, AFailedJobShowsOneErrorAndTouchesNothingElse) {
         std::string err;
     } cases[] = {
         {"missing chart", "NOCHART.IIF", "",
-         "Error: Kronwell transfer file " + Dir.File("NOCHART.IIF") + " not found.\n"},
+         "Error: Chart of accounts file " + Dir.File("NOCHART.IIF") + " not found.\n"},
+        {"missing transfer", "CHART.IIF", "-",
+         "Error: Kronwell transfer file " + Transfer + " not found.\n"},
         {"unknown account", "CHART.IIF", invalidAccount,
-         "Error: Invalid account number found in file " + Transfer + "\n"},
+         "Error: Invalid account number found in file " + Transfer +
+             "\nAccount 0009999 of record "
+             "1 is not in the chart of accounts " +
+             Dir.File("CHART.IIF") + ".\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Dir.Write("GLXFER.IIF", "earlier import");
         const std::string transfer = c.transfer.empty() ? Waiting : c.transfer;
-        Dir.Write("GLXFER.DAT", transfer);
+        if (c.transfer == "-") {
+            std::remove(Transfer.c_str());
+        } else {
+            Dir.Write("GLXFER.DAT", transfer);
+        }
         const auto result = Link({Dir.File(c.chartName)});
         EXPECT_EQ(result.ExitStatus, 1);
         EXPECT_EQ(result.Out, AboutText());
         EXPECT_EQ(result.Err, c.err);
         EXPECT_EQ(Dir.Read("GLXFER.IIF"), "earlier import");
-        EXPECT_EQ(Dir.Read("GLXFER.DAT"), transfer);
+        EXPECT_EQ(Dir.Read("GLXFER.DAT"), c.transfer == "-" ? "" : transfer);
     }
 }
 
@@ -199,7 +211,8 @@ TEST_F(ConsoleRun, AFailedWriteFailsTheJobAndKeepsTheEarlierFiles) {
         }
         EXPECT_EQ(Dir.Read("GLXFER.IIF"), "earlier import");
         EXPECT_EQ(Dir.Read("GLXFER.DAT"), transfer);
-        EXPECT_EQ(Dir.Listing(), ListingAfterRun("CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF"));
+        EXPECT_EQ(Dir.Listing(),
+                  ListingAfterRun("CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF ferrox-history"));
     }
 }
 
@@ -235,4 +248,44 @@ TEST(ConsoleUsage, AnswersLikeATerminalProgram) {
         }
     }
     EXPECT_EQ(dir.Listing(), "");
+}
+
+// Chart exports wrap a value with a comma in quotes, may begin with a byte-order mark, and may end
+// their lines with a CR alone. GLCOAT.DAT gets the plain name; GLXFER.IIF names the account as
+// the chart does, quotes and all.
+TEST_F(ConsoleRun, ReadsRealChartExportsByteForByte) {
+    const std::string header = "!ACCNT\tNAME\tACCNUM\r\n";
+    const struct {
+        const char* name;
+        std::string chart;
+        std::string glcoatLines; // behind the header line
+        std::string accnt;       // the ACCNT value of the one record, account 4000
+    } cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF" + header + "ACCNT\tSales\t4000\r\n",
+         GlcoatLine("4000", "Sales"), "Sales"},
+        {"CR alone", "!ACCNT\tNAME\tACCNUM\rACCNT\tSales\t4000\rACCNT\tCash\t1000\r",
+         GlcoatLine("1000", "Cash") + GlcoatLine("4000", "Sales"), "Sales"},
+        {"quoted name", header + "ACCNT\t\"Meals, Entertainment\"\t4000\r\n",
+         GlcoatLine("4000", "Meals, Entertainment"), "\"Meals, Entertainment\""},
+        {"quoted number", header + "ACCNT\tSales\t\"4000\"\r\n", GlcoatLine("4000", "Sales"),
+         "Sales"},
+        {"doubled quotes", header + "ACCNT\t\"The \"\"Big\"\" Account\"\t4000\r\n",
+         GlcoatLine("4000", "The \"Big\" Account"), "\"The \"\"Big\"\" Account\""},
+        {"quotes inside only", header + "ACCNT\tThe \"Big\" One\t4000\r\n",
+         GlcoatLine("4000", "The \"Big\" One"), "The \"Big\" One"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dir.Write("CHART.IIF", c.chart);
+        Dir.Write("GLXFER.DAT", TransferFile("000001", {TransferRecord({})}));
+        const auto result = Link({Dir.File("CHART.IIF")});
+        ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+        EXPECT_EQ(Dir.Read("GLCOAT.DAT").substr(64), c.glcoatLines);
+        EXPECT_EQ(Dir.Read("GLXFER.IIF"),
+                  "!TRNS\tTRNSID\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\r\n"
+                  "!SPL\tSPLID\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\r\n"
+                  "!ENDTRNS\r\n"
+                  "TRNS\t0\tINVOICE\t12/15/26\t" +
+                      c.accnt + "\tSmith\t125.00\t1001\tConsulting\r\nENDTRNS\r\n");
+    }
 }

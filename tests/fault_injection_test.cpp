@@ -1,7 +1,8 @@
 // Faults injected into the file calls of the terminal program, the C library's or the seam's
-// (tests/support/fault_run.h): every open, write, sync, rename and close of a full link run is
-// made to fail in turn, and each time the run must say so, naming the file, and leave nothing
-// half-written, nothing lost and nothing of its own behind.
+// (tests/support/fault_run.h): every open, write, sync, rename, close, mkdir and link of a full
+// link run is made to fail in turn, and each time the run must say so, naming the file, and leave
+// nothing half-written, nothing lost and nothing of its own behind. A call of the history only
+// warns: the link it keeps is complete all the same.
 
 #include "tests/faults/faults.h"
 #include "tests/support/child_process.h"
@@ -50,15 +51,29 @@ std::string NameOf(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+constexpr const char* History = "ferrox-history";
+
+bool InHistory(const TCall& call) {
+    return call.File.find(std::string("/") + History) != std::string::npos ||
+           call.Second.find(std::string("/") + History) != std::string::npos;
+}
+
 // The file that a failure of the call concerns, as the user knows it: a temporary file stands
 // for its target, the directory for the target whose rename it makes durable. dir is the one
 // that the calls were logged in.
 std::string ConcernedName(const std::vector<TCall>& calls, std::size_t at, const TTempDir& dir) {
     const TCall& call = calls[at];
+    if (InHistory(call)) {
+        return History;
+    }
+    // The directory is synced after a rename, and after the history folder was made in it.
     if (call.File == dir.Path() || call.File == dir.Path() + "/") {
         for (std::size_t i = at; i-- > 0;) {
             if (calls[i].Kind == "rename") {
                 return NameOf(calls[i].Second);
+            }
+            if (calls[i].Kind == "mkdir" && InHistory(calls[i])) {
+                return History;
             }
         }
     }
@@ -121,6 +136,10 @@ TEST_P(FaultInjection, EveryFailingCallFailsTheRunAndLosesNothing) {
         EXPECT_GE(perKind[kind], 3) << kind;
     }
     EXPECT_EQ(perKind["rename"], 2);
+    // The history folder (again before the log line) with the folder of the link, and a name in
+    // it for each target.
+    EXPECT_EQ(perKind["mkdir"], 3);
+    EXPECT_EQ(perKind["link"], 2);
 
     const std::size_t parallel = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
     std::size_t injected = 0;
@@ -145,8 +164,19 @@ TEST_P(FaultInjection, EveryFailingCallFailsTheRunAndLosesNothing) {
             ++injected;
             const TLinkFiles now = ReadLinkFiles(dir);
             EXPECT_EQ(BrokenInvariants(now, position.Before, complete), "");
+            EXPECT_EQ(BrokenHistory(dir, complete), "");
             EXPECT_EQ(Strangers(dir, false), std::vector<std::string>{});
             const std::string concerned = ConcernedName(calls, position.Call, reference);
+            if (concerned == History) {
+                // The link is complete and marked; only its history is missing, which is said.
+                EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+                EXPECT_EQ(result.Err.rfind("warning: ", 0), 0u) << result.Err;
+                EXPECT_NE(result.Err.find(dir.File(History)), std::string::npos) << result.Err;
+                EXPECT_EQ(WithoutDate(now.Chart), WithoutDate(complete.Chart));
+                EXPECT_EQ(now.Import, complete.Import);
+                EXPECT_EQ(now.Transfer, complete.Transfer);
+                continue;
+            }
             if (concerned == ".ferrox.lock" && call.Kind != "open") {
                 // Letting go of the lock at the end cannot undo a link that is complete.
                 EXPECT_EQ(result.ExitStatus, 0) << result.Err;

@@ -113,6 +113,7 @@ std::vector<THostileCase> Cases() {
     const std::string chart = Sample("CHART.IIF");
     const std::string records = Record("1200") + "\r\n" + Record("4100") + "\r\n";
     const std::string notFound = "Error: Kronwell transfer file {dir}/";
+    const std::string chartNotFound = "Error: Chart of accounts file {dir}/CHART.IIF not found.\n";
     const std::string noAccounts = "Error: No valid account number available in file {dir}/"
                                    "CHART.IIF\n";
     const std::string signature = "Error: Import failure. Signature error in file {dir}/"
@@ -123,11 +124,7 @@ std::vector<THostileCase> Cases() {
     return {
         {"EmptyChart", {{"CHART.IIF", TKind::File, ""}}, 1, noAccounts, {}},
         {"EmptyTransfer", {{"GLXFER.DAT", TKind::File, ""}}, 1, signature, ChartOnly},
-        {"ChartIsADirectory",
-         {{"CHART.IIF", TKind::Directory}},
-         1,
-         notFound + "CHART.IIF not found.\n",
-         {}},
+        {"ChartIsADirectory", {{"CHART.IIF", TKind::Directory}}, 1, chartNotFound, {}},
         {"TransferIsADirectory",
          {{"GLXFER.DAT", TKind::Directory}},
          1,
@@ -135,7 +132,7 @@ std::vector<THostileCase> Cases() {
          ChartOnly},
 #ifndef _WIN32
         // Opening a FIFO for reading would wait for a writer that never comes.
-        {"ChartIsAFifo", {{"CHART.IIF", TKind::Fifo}}, 1, notFound + "CHART.IIF not found.\n", {}},
+        {"ChartIsAFifo", {{"CHART.IIF", TKind::Fifo}}, 1, chartNotFound, {}},
         {"TransferIsAFifo",
          {{"GLXFER.DAT", TKind::Fifo}},
          1,
@@ -153,11 +150,7 @@ std::vector<THostileCase> Cases() {
          "Error: Failure on open transfer file {dir}/GLXFER.IIF\n",
          ChartOnly},
 #ifndef _WIN32
-        {"UnreadableChart",
-         {{"CHART.IIF", TKind::Unreadable, chart}},
-         1,
-         notFound + "CHART.IIF not found.\n",
-         {}},
+        {"UnreadableChart", {{"CHART.IIF", TKind::Unreadable, chart}}, 1, chartNotFound, {}},
         {"UnreadableTransfer",
          {{"GLXFER.DAT", TKind::Unreadable, Sample("GLXFER.DAT")}},
          1,
@@ -420,6 +413,13 @@ void ExpectOutputs(const THostileCase& c, const std::string& prefix, const TSnap
     }
 }
 
+// The history of the run's directory, which a run that holds the directory may make or add to.
+bool InHistory(const std::string& subDir, const std::string& path) {
+    const fs::path history = fs::path(subDir) / "ferrox-history";
+    const std::string relative = fs::path(path).lexically_relative(history).string();
+    return !relative.empty() && !relative.starts_with("..");
+}
+
 // Everything else stays byte for byte, and nothing new is left behind but, on Windows, the
 // hidden lock file that the next run takes over.
 void ExpectUntouched(const THostileCase& c, const std::string& subDir, const TSnapshot& before,
@@ -441,7 +441,7 @@ void ExpectUntouched(const THostileCase& c, const std::string& subDir, const TSn
             continue;
         }
 #endif
-        EXPECT_TRUE(before.contains(path)) << path << " was left behind";
+        EXPECT_TRUE(before.contains(path) || InHistory(subDir, path)) << path << " was left behind";
     }
 }
 

@@ -89,9 +89,10 @@ TEST(IifChart, AccountLinesSplitAtTabs) {
     };
     for (const Case& c : cases) {
         const TAccountLine account = SplitAccountLine(c.line, TChartColumns{});
+        std::string scratch;
         EXPECT_EQ(account.Kind, c.kind) << c.what;
         EXPECT_EQ(account.Name, c.name) << c.what;
-        EXPECT_EQ(account.Number, c.number) << c.what;
+        EXPECT_EQ(ChartNumberOf(account, scratch), c.number) << c.what;
     }
 }
 

@@ -67,6 +67,7 @@ bool CheckKilled(const TTempDir& dir, const TLinkFiles& before, const TLinkFiles
                  TTally& tally) {
     const TLinkFiles now = ReadLinkFiles(dir);
     EXPECT_EQ(BrokenInvariants(now, before, complete), "");
+    EXPECT_EQ(BrokenHistory(dir, complete), "");
     EXPECT_EQ(Strangers(dir, true), std::vector<std::string>{});
     const bool marked = now.Transfer == complete.Transfer;
     const bool chartNew = WithoutDate(now.Chart) == WithoutDate(complete.Chart);
@@ -91,6 +92,7 @@ void CheckNext(const TTempDir& dir, const TProgramResult& result, bool wasMarked
     EXPECT_EQ(WithoutDate(after.Chart), WithoutDate(complete.Chart));
     EXPECT_EQ(after.Import, complete.Import);
     EXPECT_EQ(after.Transfer, complete.Transfer);
+    EXPECT_EQ(BrokenHistory(dir, complete), "");
     EXPECT_EQ(Strangers(dir, false), std::vector<std::string>{});
 }
 

@@ -87,6 +87,7 @@ protected:
     int RunImport() {
         FillIndex();
         TTransferImport job(Source(), Target());
+        job.ChartPath = "/books/CHART.IIF";
         const int result = job.Run(nullptr);
         Error = job.LastError();
         return result;
@@ -330,10 +331,12 @@ TEST_F(TransferImportTest, FailuresLeaveBothFilesAsTheyWere) {
          "Error", "Import failure. Malformed record 2 in file %s\n"},
         {"account not in the chart",
          TransferFile("000002", {r, TransferRecord({.Account = "0009999"})}), 0, "Error",
-         "Invalid account number found in file %s\n"},
+         "Invalid account number found in file %s\nAccount 0009999 of record 2 is not in the "
+         "chart of accounts /books/CHART.IIF.\n"},
         {"leading zeros are not part of the number",
          TransferFile("000001", {TransferRecord({.Account = "0100"})}), 0, "Error",
-         "Invalid account number found in file %s\n"},
+         "Invalid account number found in file %s\nAccount 0100 of record 1 is not in the chart "
+         "of accounts /books/CHART.IIF.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -373,7 +376,10 @@ TEST_F(TransferImportTest, NoIndexMeansNoAccount) {
     AccountIndex.reset();
     TTransferImport job(Source(), Target());
     EXPECT_EQ(job.Run(nullptr), -1);
-    EXPECT_EQ(job.LastError().text, Message("Invalid account number found in file %s\n", Source()));
+    EXPECT_EQ(job.LastError().text,
+              Message("Invalid account number found in file %s\nAccount 0004000 of "
+                      "record 1 is not in the chart of accounts .\n",
+                      Source()));
     EXPECT_FALSE(Dir.Exists("GLXFER.IIF"));
     EXPECT_EQ(Dir.Listing(), "GLXFER.DAT");
 }

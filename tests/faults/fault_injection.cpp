@@ -43,6 +43,10 @@ using RenameFn = int (*)(const char*, const char*);
 using RenameAtFn = int (*)(int, const char*, int, const char*);
 using RenameAt2Fn = int (*)(int, const char*, int, const char*, unsigned);
 using CloseFn = int (*)(int);
+using MkdirFn = int (*)(const char*, mode_t);
+using MkdirAtFn = int (*)(int, const char*, mode_t);
+using LinkFn = int (*)(const char*, const char*);
+using LinkAtFn = int (*)(int, const char*, int, const char*, int);
 
 TSettings& Settings() {
     static TSettings settings = [] {
@@ -268,6 +272,38 @@ int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) noexcept {
     static const RenameAt2Fn real = Next<RenameAt2Fn>("renameat2");
     if (Intercept(FaultRename, "renameat2", PathAt(fromDir, from), PathAt(toDir, to))) {
+        return -1;
+    }
+    return real(fromDir, from, toDir, to, flags);
+}
+
+int mkdir(const char* path, mode_t mode) noexcept {
+    static const MkdirFn real = Next<MkdirFn>("mkdir");
+    if (Intercept(FaultMkdir, "mkdir", PathAt(AT_FDCWD, path))) {
+        return -1;
+    }
+    return real(path, mode);
+}
+
+int mkdirat(int dirFd, const char* path, mode_t mode) noexcept {
+    static const MkdirAtFn real = Next<MkdirAtFn>("mkdirat");
+    if (Intercept(FaultMkdir, "mkdirat", PathAt(dirFd, path))) {
+        return -1;
+    }
+    return real(dirFd, path, mode);
+}
+
+int link(const char* from, const char* to) noexcept {
+    static const LinkFn real = Next<LinkFn>("link");
+    if (Intercept(FaultLink, "link", PathAt(AT_FDCWD, from), PathAt(AT_FDCWD, to))) {
+        return -1;
+    }
+    return real(from, to);
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) noexcept {
+    static const LinkAtFn real = Next<LinkAtFn>("linkat");
+    if (Intercept(FaultLink, "linkat", PathAt(fromDir, from), PathAt(toDir, to))) {
         return -1;
     }
     return real(fromDir, from, toDir, to, flags);

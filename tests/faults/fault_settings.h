@@ -13,9 +13,18 @@
 #include <string_view>
 #include <thread>
 
-enum TFaultKind { FaultOpen, FaultWrite, FaultFsync, FaultRename, FaultClose, FaultKindCount };
-inline constexpr const char* FaultKindNames[FaultKindCount] = {"open", "write", "fsync", "rename",
-                                                               "close"};
+enum TFaultKind {
+    FaultOpen,
+    FaultWrite,
+    FaultFsync,
+    FaultRename,
+    FaultClose,
+    FaultMkdir,
+    FaultLink,
+    FaultKindCount
+};
+inline constexpr const char* FaultKindNames[FaultKindCount] = {"open",  "write", "fsync", "rename",
+                                                               "close", "mkdir", "link"};
 
 enum class TFaultAction { None, Fail, Stop, Kill };
 
@@ -79,6 +88,8 @@ inline int FaultError(const TFaultSettings& settings, int kind, bool creates) {
     case FaultOpen:
         return creates ? ENOSPC : EACCES;
     case FaultWrite:
+    case FaultMkdir:
+    case FaultLink:
         return ENOSPC;
     default:
         return EIO;

@@ -3,20 +3,24 @@
 // variables, and those variables.
 //
 // The fault library (libferrox_faults.so, POSIX only), loaded with LD_PRELOAD into the real
-// program, counts the C library calls of five kinds:
+// program, counts the C library calls of seven kinds:
 //   open   open, open64, openat, openat64, creat, creat64 (and their fortified forms)
 //   write  write, pwrite, pwrite64
 //   fsync  fsync, fdatasync
 //   rename rename, renameat, renameat2
 //   close  close
+//   mkdir  mkdir, mkdirat
+//   link   link, linkat
 // The fault program (ferrox-console-faults, every system; a test build's, never shipped) is the
 // terminal program with a faulting system put in front of the build's own, and counts the calls
 // of the system seam (jobs/system.h) instead:
 //   open   Open                 write  Write, WriteAt       fsync  Sync, SyncDirectory
-//   rename Replace              close  Close
+//   rename Replace              close  Close                mkdir  MakeDirectory
+//   link   HardLink
 //
-//   FERROX_FAULT="write:3"        the third write-kind call fails (ENOSPC for writes and for
-//                                 opens that create, EACCES for other opens, EIO for the rest)
+//   FERROX_FAULT="write:3"        the third write-kind call fails (ENOSPC for writes, for opens
+//                                 that create and for mkdir and link, EACCES for other opens,
+//                                 EIO for the rest)
 //   FERROX_FAULT="rename:2:stop"  the process stops before the second rename (see below), then
 //                                 makes it as usual once let go on
 //   FERROX_FAULT="fsync:1:kill"   the process kills itself before the first fsync (SIGKILL; on

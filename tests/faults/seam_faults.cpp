@@ -38,7 +38,7 @@ class TFaultingSystem : public TForwardingSystem {
 public:
     TFaultingSystem() : Settings(ReadFaultSettings()) {
         if (const char* log = std::getenv(FaultLogVariable)) {
-            Log = NativeSystem().Open(log, TOpenMode::CreateNew).File;
+            Log = NativeSystem().Open(log, TOpenMode::Append).File;
         }
     }
     ~TFaultingSystem() override {
@@ -48,7 +48,7 @@ public:
     }
 
     TOpenResult Open(const std::string& path, TOpenMode mode) override {
-        const bool creates = mode == TOpenMode::CreateNew || mode == TOpenMode::Lock;
+        const bool creates = mode != TOpenMode::Read && mode != TOpenMode::Update;
         if (const int error = Count(FaultOpen, "Open", path, {}, creates)) {
             return {{}, error};
         }
@@ -88,6 +88,18 @@ public:
             return error;
         }
         return TForwardingSystem::Replace(from, to);
+    }
+    int MakeDirectory(const std::string& path) override {
+        if (const int error = Count(FaultMkdir, "MakeDirectory", path)) {
+            return error;
+        }
+        return TForwardingSystem::MakeDirectory(path);
+    }
+    int HardLink(const std::string& existing, const std::string& newPath) override {
+        if (const int error = Count(FaultLink, "HardLink", existing, newPath)) {
+            return error;
+        }
+        return TForwardingSystem::HardLink(existing, newPath);
     }
     // The handle is gone even when the close is made to fail.
     int Close(TFileHandle file) override {

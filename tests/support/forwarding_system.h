@@ -44,6 +44,13 @@ public:
     TListing ListDirectory(const std::string& directory) override {
         return Next.ListDirectory(directory);
     }
+    int MakeDirectory(const std::string& path) override { return Next.MakeDirectory(path); }
+    int RemoveEmptyDirectory(const std::string& path) override {
+        return Next.RemoveEmptyDirectory(path);
+    }
+    int HardLink(const std::string& existing, const std::string& newPath) override {
+        return Next.HardLink(existing, newPath);
+    }
 
     long long ProcessId() override { return Next.ProcessId(); }
     unsigned UsableProcessors() override { return Next.UsableProcessors(); }

@@ -8,8 +8,40 @@
 #include "tests/support/transfer_fixture.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <vector>
+
+#ifndef _WIN32
+// Every name of the directory with its identity, time of change and bytes.
+inline std::map<std::string, std::string> Snapshot(const TTempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        struct stat info {};
+        ::lstat(entry.path().c_str(), &info);
+        files[entry.path().filename().string()] =
+            std::to_string(info.st_ino) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+            std::to_string(info.st_mtim.tv_nsec) + " " + ReadWholeFile(entry.path().string());
+    }
+    return files;
+}
+#else
+// Every name of the directory with its time of change and bytes.
+inline std::map<std::string, std::string> Snapshot(const TTempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        std::error_code ignored;
+        const auto changed = std::filesystem::last_write_time(entry.path(), ignored);
+        files[entry.path().filename().string()] =
+            std::to_string(changed.time_since_epoch().count()) + " " +
+            ReadWholeFile(entry.path().string());
+    }
+    return files;
+}
+#endif
 
 // The three files of a link directory.
 struct TLinkFiles {
@@ -43,13 +75,14 @@ inline constexpr bool LockFileStays = false;
 
 // The names in the directory that no run of ours may leave there. A killed run may leave a
 // temporary file of a target and the lock file (allowLeftovers); any other run none of them, but
-// the lock file where it stays.
+// the lock file where it stays. The history folder may be there or not: keeping it never decides
+// the outcome of a link.
 inline std::vector<std::string> Strangers(const TTempDir& dir, bool allowLeftovers) {
     std::vector<std::string> strangers;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
         const std::string name = entry.path().filename().string();
         const bool ours = name == "CHART.IIF" || name == "GLCOAT.DAT" || name == "GLXFER.DAT" ||
-                          name == "GLXFER.IIF";
+                          name == "GLXFER.IIF" || name == "ferrox-history";
         const bool leftover = IsTemporaryNameOf(name, "GLCOAT.DAT") ||
                               IsTemporaryNameOf(name, "GLXFER.IIF") || name == ".ferrox.lock";
         const bool lock = LockFileStays && name == ".ferrox.lock";
@@ -76,6 +109,33 @@ inline std::string BrokenInvariants(const TLinkFiles& now, const TLinkFiles& bef
         broken += now.Transfer == complete.Transfer
                       ? "GLXFER.DAT is marked consumed without the complete GLXFER.IIF; "
                       : "GLXFER.DAT changed beyond its record count; ";
+    }
+    return broken;
+}
+
+// What the history may hold whatever happened: link folders whose files are the complete
+// targets, since each is a second name of a file already in place, and the log. "" or what is
+// wrong.
+inline std::string BrokenHistory(const TTempDir& dir, const TLinkFiles& complete) {
+    const std::filesystem::path history = std::filesystem::path(dir.Path()) / "ferrox-history";
+    std::string broken;
+    if (!std::filesystem::is_directory(history)) {
+        return std::filesystem::exists(history) ? "ferrox-history is no folder; " : "";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(history)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "ferrox.log") {
+            continue;
+        }
+        for (const auto& file : std::filesystem::directory_iterator(entry.path())) {
+            const std::string bytes = ReadWholeFile(file.path().string());
+            const std::string kept = file.path().filename().string();
+            if ((kept == "GLXFER.IIF" && bytes != complete.Import) ||
+                (kept == "GLCOAT.DAT" && WithoutDate(bytes) != WithoutDate(complete.Chart)) ||
+                (kept != "GLXFER.IIF" && kept != "GLCOAT.DAT")) {
+                broken += name + "/" + kept + " is not a complete target; ";
+            }
+        }
     }
     return broken;
 }

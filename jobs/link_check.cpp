@@ -1,0 +1,338 @@
+#include "jobs/link_check.h"
+
+#include "jobs/account_index.h"
+#include "jobs/chart_export.h"
+#include "jobs/decimal.h"
+#include "jobs/glxfer_record.h"
+#include "jobs/job_progress.h"
+#include "jobs/transfer_import.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+// The check shows no progress; the jobs report to it as to any other.
+class TQuietProgress final : public TJobProgress {
+public:
+    void Start(std::string_view, std::string_view, std::string_view, int, bool, long long,
+               long long) override {}
+    void Update(long long) override {}
+};
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+// A job's message, which names its file, without its line end.
+std::string MessageOf(const JobError& error) {
+    std::string text = error.text;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+class TReport {
+public:
+    explicit TReport(TCheckResult& result) : Result(result) {}
+
+    void Error(const std::string& path, long long line, std::string text) {
+        Result.Problems.push_back({path, line, true, std::move(text)});
+    }
+    void Warning(const std::string& path, long long line, std::string text) {
+        Result.Problems.push_back({path, line, false, std::move(text)});
+    }
+    // Problems of one file are told in the order of its lines, whenever they were found.
+    void SortFrom(std::size_t first) {
+        std::stable_sort(
+            Result.Problems.begin() + static_cast<std::ptrdiff_t>(first), Result.Problems.end(),
+            [](const TCheckProblem& a, const TCheckProblem& b) { return a.Line < b.Line; });
+    }
+
+    TCheckResult& Result;
+};
+
+// What the chart says of an account number, as its first line with the number has it.
+struct TChartAccount {
+    std::string Name;
+    long long Line = 0;
+    bool Hidden = false;
+};
+
+class TChartChecker final : public TChartObserver {
+public:
+    TChartChecker(TReport& report, std::string path) : Report(report), Path(std::move(path)) {}
+
+    void SectionStarts(long long line, const TChartColumns& columns) override {
+        if (columns.Named && !columns.NumberNamed) {
+            Report.Warning(Path, line,
+                           "the header names columns but no ACCNUM column, so the third field is "
+                           "taken as the account number");
+        }
+    }
+
+    void AccountRead(long long line, const TAccountLine& account,
+                     std::string_view number) override {
+        if (number.empty()) {
+            Report.Warning(Path, line, "account " + Quoted(account.Name) + " has no number");
+        }
+        const auto [first, added] = Accounts.try_emplace(
+            std::string(number), TChartAccount{std::string(account.Name), line, account.Hidden});
+        if (!added && first->second.Name != account.Name) {
+            Report.Warning(Path, line,
+                           "account " + std::string(number) + " is named " + Quoted(account.Name) +
+                               " here and " + Quoted(first->second.Name) + " on line " +
+                               std::to_string(first->second.Line) + "; the first one is used");
+        }
+    }
+
+    const TChartAccount* Find(std::string_view number) const {
+        const auto found = Accounts.find(std::string(number));
+        return found == Accounts.end() ? nullptr : &found->second;
+    }
+
+private:
+    TReport& Report;
+    std::string Path;
+    std::unordered_map<std::string, TChartAccount> Accounts;
+};
+
+bool IsDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsCalendarDate(std::string_view date) {
+    if (date.size() != 8 || date[2] != '/' || date[5] != '/' || !IsDigits(date.substr(0, 2)) ||
+        !IsDigits(date.substr(3, 2)) || !IsDigits(date.substr(6, 2))) {
+        return false;
+    }
+    const long long month = ReadDecimalInteger(date.substr(0, 2));
+    const long long day = ReadDecimalInteger(date.substr(3, 2));
+    const long long year = ReadDecimalInteger(date.substr(6, 2));
+    constexpr int Days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > Days[month - 1]) {
+        return false;
+    }
+    // Two-digit years divisible by four are leap years in both centuries they can mean.
+    return !(month == 2 && day == 29 && year % 4 != 0);
+}
+
+// The records of the transfer, read behind its header as the import reads them.
+class TTransferChecker {
+public:
+    TTransferChecker(TReport& report, const std::string& path, const TChartChecker* chart)
+        : Report(report), Path(path), Chart(chart) {}
+
+    void Check(TSourceFile& source, long long count) {
+        std::string_view line;
+        long long index = 0;
+        long long emptyFrom = -1; // the first of the empty lines just read
+        while (source.ReadLine(line)) {
+            if (line.empty()) {
+                emptyFrom = emptyFrom < 0 ? index : emptyFrom;
+                ++index;
+                continue;
+            }
+            // Empty lines hold no record at the end of the file only.
+            if (emptyFrom >= 0) {
+                for (long long empty = emptyFrom; empty < index; ++empty) {
+                    Malformed(empty, 0);
+                }
+                emptyFrom = -1;
+            }
+            CheckRecord(line, index++);
+        }
+        EndTransaction();
+        const long long records = emptyFrom >= 0 ? emptyFrom : index;
+        Report.Result.Records = records;
+        if (source.Failed()) {
+            Report.Error(Path, 0, "reading failed after " + std::to_string(records) + " records");
+        } else if (records != count) {
+            Report.Error(Path, 1,
+                         "the header counts " + std::to_string(count) +
+                             " records, but the file holds " + std::to_string(records));
+        }
+    }
+
+private:
+    void Malformed(long long index, std::size_t length) {
+        Report.Error(Path, index + 2,
+                     "record " + std::to_string(index + 1) +
+                         " is malformed: " + std::to_string(length) + " characters, not " +
+                         std::to_string(GlxferLineLength));
+    }
+
+    void CheckRecord(std::string_view line, long long index) {
+        if (line.size() != GlxferLineLength) {
+            Malformed(index, line.size());
+            return;
+        }
+        const TGlxferRecord record = ReadGlxferRecord(line);
+        const std::string where = "record " + std::to_string(index + 1);
+        const std::string number(TrimBlanks(record.AccountField));
+        if (Chart != nullptr) {
+            // Looked up in the index, as the import does; the chart's line tells the rest.
+            const TChartAccount* account = AccountIndex->Find(record.AccountNumber) != nullptr
+                                               ? Chart->Find(record.AccountNumber)
+                                               : nullptr;
+            if (account == nullptr) {
+                Report.Error(Path, index + 2,
+                             where + ": account " + number + " is not in the chart of accounts");
+            } else if (account->Hidden) {
+                Report.Warning(Path, index + 2,
+                               where + ": account " + number +
+                                   " is marked inactive in the chart (" + "line " +
+                                   std::to_string(account->Line) + ")");
+            }
+        }
+        if (!IsCalendarDate(record.Date)) {
+            Report.Warning(Path, index + 2,
+                           where + ": date " + Quoted(record.Date) +
+                               " is not a real MM/DD/YY calendar date");
+        }
+        const TAmountSource source = AmountSourceOf(record);
+        // Only these types name a client; a journal entry without one is the billing program's.
+        const bool namesClient =
+            record.TypeLetter == 'I' || record.TypeLetter == 'P' || record.TypeLetter == 'C';
+        if (source != TAmountSource::None && record.Name.empty() && namesClient) {
+            Report.Warning(Path, index + 2,
+                           where + ": " + std::string(TransactionTypeOf(record.TypeLetter)) +
+                               " without a client name is written as \"Kronwell\", which "
+                               "QuickBooks files under Other Names");
+        }
+        if (OpensTransaction(record.LineKind, index)) {
+            EndTransaction();
+            TransactionStart = index;
+            ++Report.Result.Totals.Transactions;
+        }
+        ++Report.Result.Totals.Records;
+        Add(source, source == TAmountSource::Debit ? record.Debit : record.Credit, index, where);
+    }
+
+    void Add(TAmountSource source, std::string_view amount, long long index,
+             const std::string& where) {
+        if (source == TAmountSource::None) {
+            return;
+        }
+        const std::optional<long long> cents = ReadCents(amount);
+        if (!cents) {
+            Report.Warning(Path, index + 2,
+                           where + ": amount " + Quoted(amount) +
+                               " is no exact number of cents and counts as 0.00");
+            return;
+        }
+        TTransferTotals& totals = Report.Result.Totals;
+        (source == TAmountSource::Debit ? totals.DebitCents : totals.CreditCents) += *cents;
+        Balance += source == TAmountSource::Debit ? *cents : -*cents;
+    }
+
+    void EndTransaction() {
+        if (TransactionStart >= 0 && Balance != 0) {
+            Report.Warning(Path, TransactionStart + 2,
+                           "the transaction of record " + std::to_string(TransactionStart + 1) +
+                               " does not balance: its amounts sum to " + FormatCents(Balance));
+        }
+        TransactionStart = -1;
+        Balance = 0;
+    }
+
+    TReport& Report;
+    const std::string& Path;
+    const TChartChecker* Chart;
+    long long TransactionStart = -1;
+    long long Balance = 0; // in cents
+};
+
+// The chart as the chart export reads it; false when it gives no index to check accounts with.
+bool CheckChart(TReport& report, TChartChecker& checker, const std::string& path) {
+    TQuietProgress progress;
+    TChartExport chart(path, std::string());
+    chart.Observer = &checker;
+    if (chart.OpenSource("r") != 0) {
+        report.Error(path, 0, MessageOf(chart.LastError()));
+        return false;
+    }
+    const long long accounts = chart.ScanChart(&progress);
+    chart.SourceFile.Close();
+    report.Result.Accounts = accounts;
+    if (accounts == 0) {
+        report.Error(path, 0, MessageOf(chart.LastError()));
+        return false;
+    }
+    return true;
+}
+
+void CheckTransfer(TReport& report, const TChartChecker* chart, const std::string& path) {
+    TTransferImport transfer(path, std::string());
+    if (transfer.OpenSource("r") != 0) {
+        report.Error(path, 0, MessageOf(transfer.LastError()));
+        return;
+    }
+    if (transfer.CheckHeader() != 0) {
+        const JobError& error = transfer.LastError();
+        report.Result.NothingToImport = error.code == NothingToImportCode;
+        if (report.Result.NothingToImport) {
+            report.Warning(path, 1, MessageOf(error));
+        } else {
+            report.Error(path, 1, MessageOf(error));
+        }
+        return;
+    }
+    const std::size_t first = report.Result.Problems.size();
+    TTransferChecker(report, path, chart).Check(transfer.SourceFile, transfer.ItemCount);
+    report.SortFrom(first);
+}
+
+} // namespace
+
+bool TCheckResult::HasErrors() const {
+    return std::any_of(Problems.begin(), Problems.end(),
+                       [](const TCheckProblem& p) { return p.IsError; });
+}
+
+bool TCheckResult::HasWarnings() const {
+    return std::any_of(Problems.begin(), Problems.end(),
+                       [](const TCheckProblem& p) { return !p.IsError; });
+}
+
+TCheckResult CheckLink(const std::string& chartPath, const std::string& transferPath) {
+    TCheckResult result;
+    TReport report(result);
+    TChartChecker chart(report, chartPath);
+    const std::size_t first = result.Problems.size();
+    const bool indexed = CheckChart(report, chart, chartPath);
+    report.SortFrom(first);
+    CheckTransfer(report, indexed ? &chart : nullptr, transferPath);
+    // The transfer import owns the index's end; a chart that failed leaves it to us.
+    AccountIndex.reset();
+    return result;
+}
+
+std::string FormatProblem(const TCheckProblem& problem) {
+    const std::string line = problem.Line > 0 ? ":" + std::to_string(problem.Line) : "";
+    return problem.Path + line + (problem.IsError ? ": error: " : ": warning: ") + problem.Text;
+}
+
+std::string FormatCheckSummary(const TCheckResult& result) {
+    const auto count = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    const auto errors =
+        static_cast<std::size_t>(std::count_if(result.Problems.begin(), result.Problems.end(),
+                                               [](const TCheckProblem& p) { return p.IsError; }));
+    const std::size_t warnings = result.Problems.size() - errors;
+    return count(static_cast<std::size_t>(result.Accounts), "account", "accounts") +
+           " in the chart, " +
+           count(static_cast<std::size_t>(result.Records), "record", "records") + ", " +
+           count(static_cast<std::size_t>(result.Totals.Transactions), "transaction",
+                 "transactions") +
+           ", debits " + FormatCents(result.Totals.DebitCents) + ", credits " +
+           FormatCents(result.Totals.CreditCents) + "; " + count(errors, "error", "errors") + ", " +
+           count(warnings, "warning", "warnings");
+}

@@ -1,0 +1,246 @@
+#include "jobs/link_history.h"
+
+#include "jobs/decimal.h"
+#include "jobs/file_paths.h"
+#include "jobs/system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t StampLength = 19; // 2026-12-22_14-05-09
+constexpr int MaxFolderTries = 100;
+constexpr std::size_t CopyBlock = 1 << 20;
+
+std::string Reason(int error) {
+    return std::generic_category().message(error);
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Errors that say the file system keeps one name per file, where a copy does instead.
+bool WantsCopy(int error) {
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EXDEV ||
+           error == EMLINK || error == ENOSYS;
+}
+
+int CopyInto(TFileHandle from, TFileHandle to) {
+    std::vector<char> block(CopyBlock);
+    for (;;) {
+        const TReadResult got = System().Read(from, block.data(), block.size());
+        if (got.Error != 0) {
+            return got.Error;
+        }
+        if (got.Bytes == 0) {
+            return System().Sync(to);
+        }
+        if (const int error = System().Write(to, std::string_view(block.data(), got.Bytes))) {
+            return error;
+        }
+    }
+}
+
+int CopyFile(const std::string& from, const std::string& to) {
+    const TOpenResult source = System().Open(from, TOpenMode::Read);
+    if (source.Error != 0) {
+        return source.Error;
+    }
+    const TOpenResult target = System().Open(to, TOpenMode::CreateNew);
+    if (target.Error != 0) {
+        System().Close(source.File);
+        return target.Error;
+    }
+    const int copied = CopyInto(source.File, target.File);
+    System().Close(source.File);
+    const int closed = System().Close(target.File);
+    return copied != 0 ? copied : closed;
+}
+
+int KeepFile(const std::string& file, const std::string& folder) {
+    const std::string name = folder + PathSeparator + NameOf(file);
+    const int linked = System().HardLink(file, name);
+    return WantsCopy(linked) ? CopyFile(file, name) : linked;
+}
+
+// Best effort: what a folder holds, then the folder.
+int RemoveFolder(const std::string& folder) {
+    const TListing listing = System().ListDirectory(folder);
+    for (const std::string& name : listing.Names) {
+        System().Remove(folder + PathSeparator + name);
+    }
+    return System().RemoveEmptyDirectory(folder);
+}
+
+// Folders of one second sort by their number: "...-09" before "...-09-2" before "...-09-10".
+bool IsOlder(const std::string& a, const std::string& b) {
+    const int order = a.compare(0, StampLength, b, 0, StampLength);
+    if (order != 0) {
+        return order < 0;
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+} // namespace
+
+std::string LinkFolderStamp(const std::tm& when) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d_%02d-%02d-%02d", when.tm_year + 1900,
+                  when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
+    return text;
+}
+
+bool IsLinkFolderName(std::string_view name) {
+    constexpr std::string_view Pattern = "dddd-dd-dd_dd-dd-dd";
+    if (name.size() < StampLength) {
+        return false;
+    }
+    for (std::size_t at = 0; at < StampLength; ++at) {
+        if (Pattern[at] == 'd' ? !IsDigit(name[at]) : name[at] != Pattern[at]) {
+            return false;
+        }
+    }
+    const std::string_view suffix = name.substr(StampLength);
+    return suffix.empty() || (suffix.size() >= 2 && suffix[0] == '-' &&
+                              std::all_of(suffix.begin() + 1, suffix.end(), IsDigit));
+}
+
+std::string OneLineOutcome(std::string_view caption, std::string_view text) {
+    std::string line = caption.empty() ? std::string() : std::string(caption) + ": ";
+    for (const char c : text) {
+        const bool blank = c == '\r' || c == '\n' || c == '\t' || c == ' ';
+        if (!blank) {
+            line.push_back(c);
+        } else if (!line.empty() && line.back() != ' ') {
+            line.push_back(' ');
+        }
+    }
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    return line;
+}
+
+std::string FormatLogLine(const std::tm& when, const TLinkRecord& record, std::string_view note) {
+    char time[64];
+    std::snprintf(time, sizeof time, "%04d-%02d-%02d %02d:%02d:%02d", when.tm_year + 1900,
+                  when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
+    const TTransferTotals& totals = record.Totals;
+    std::string line =
+        std::string(time) + "\t" + record.ChartPath + "\t" + record.Outcome + "\taccounts " +
+        std::to_string(record.Accounts) + "\trecords " + std::to_string(totals.Records) +
+        "\ttransactions " + std::to_string(totals.Transactions) + "\tdebits " +
+        FormatCents(totals.DebitCents) + "\tcredits " + FormatCents(totals.CreditCents);
+    if (!note.empty()) {
+        line.append("\t").append(note);
+    }
+    return line + "\n";
+}
+
+// The history folder, made when missing; its name in the chart's directory is made durable with
+// it. A file of that name in its place is refused.
+int TLinkHistory::MakeHistoryFolder() {
+    const std::string history = HistoryPath();
+    const int made = System().MakeDirectory(history);
+    if (made == 0) {
+        return System().SyncDirectory(Directory);
+    }
+    if (made != EEXIST) {
+        return made;
+    }
+    const TFileStatus status = System().PathStatus(history, TLinks::Stay);
+    if (status.Error != 0) {
+        return status.Error;
+    }
+    return status.Type == TFileType::Directory ? 0 : ENOTDIR;
+}
+
+std::string TLinkHistory::KeepLink(const std::vector<std::string>& files) {
+    if (const int error = MakeHistoryFolder()) {
+        return "the link was not kept in " + HistoryPath() + ": " + Reason(error);
+    }
+    const std::string base =
+        HistoryPath() + PathSeparator + LinkFolderStamp(System().LocalDateTimeNow());
+    std::string folder = base;
+    int made = System().MakeDirectory(folder);
+    for (int n = 2; made == EEXIST && n <= MaxFolderTries; ++n) {
+        folder = base + "-" + std::to_string(n);
+        made = System().MakeDirectory(folder);
+    }
+    if (made != 0) {
+        return "the link was not kept in " + folder + ": " + Reason(made);
+    }
+    int error = 0;
+    for (const std::string& file : files) {
+        if (error == 0) {
+            error = KeepFile(file, folder);
+        }
+    }
+    if (error == 0) {
+        error = System().SyncDirectory(folder);
+    }
+    if (error == 0) {
+        error = System().SyncDirectory(HistoryPath());
+    }
+    if (error != 0) {
+        RemoveFolder(folder);
+        return "the link was not kept in " + folder + ": " + Reason(error);
+    }
+    return RemoveOldest();
+}
+
+std::string TLinkHistory::RemoveOldest() {
+    const TListing listing = System().ListDirectory(HistoryPath());
+    if (listing.Error != 0) {
+        return "old links were not removed from " + HistoryPath() + ": " + Reason(listing.Error);
+    }
+    std::vector<std::string> folders;
+    for (const std::string& name : listing.Names) {
+        if (IsLinkFolderName(name)) {
+            folders.push_back(name);
+        }
+    }
+    if (folders.size() <= KeptLinkFolders) {
+        return {};
+    }
+    std::sort(folders.begin(), folders.end(), IsOlder);
+    const std::size_t excess = folders.size() - KeptLinkFolders;
+    for (std::size_t i = 0; i < excess; ++i) {
+        const std::string folder = HistoryPath() + PathSeparator + folders[i];
+        if (const int error = RemoveFolder(folder)) {
+            return "an old link was not removed from " + folder + ": " + Reason(error);
+        }
+    }
+    return {};
+}
+
+std::string TLinkHistory::Log(const TLinkRecord& record, std::string_view note) {
+    const std::string log = HistoryPath() + PathSeparator + HistoryLogName;
+    const auto failed = [&log](int error) {
+        return "the run was not logged in " + log + ": " + Reason(error);
+    };
+    if (const int error = MakeHistoryFolder()) {
+        return failed(error);
+    }
+    const bool existed = System().PathStatus(log, TLinks::Stay).Error == 0;
+    const TOpenResult opened = System().Open(log, TOpenMode::Append);
+    if (opened.Error != 0) {
+        return failed(opened.Error);
+    }
+    int error =
+        System().Write(opened.File, FormatLogLine(System().LocalDateTimeNow(), record, note));
+    if (error == 0) {
+        error = System().Sync(opened.File);
+    }
+    const int closed = System().Close(opened.File);
+    error = error != 0 ? error : closed;
+    if (error == 0 && !existed) {
+        error = System().SyncDirectory(HistoryPath());
+    }
+    return error != 0 ? failed(error) : std::string();
+}
