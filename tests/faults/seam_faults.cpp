@@ -12,7 +12,7 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -60,46 +60,32 @@ public:
         return opened;
     }
     int Write(TFileHandle file, std::string_view bytes) override {
-        if (const int error = Count(FaultWrite, "Write", NameOf(file))) {
-            return error;
-        }
-        return TForwardingSystem::Write(file, bytes);
+        return Counted(FaultWrite, "Write", NameOf(file), {},
+                       [&] { return TForwardingSystem::Write(file, bytes); });
     }
     int WriteAt(TFileHandle file, std::int64_t offset, std::string_view bytes) override {
-        if (const int error = Count(FaultWrite, "WriteAt", NameOf(file))) {
-            return error;
-        }
-        return TForwardingSystem::WriteAt(file, offset, bytes);
+        return Counted(FaultWrite, "WriteAt", NameOf(file), {},
+                       [&] { return TForwardingSystem::WriteAt(file, offset, bytes); });
     }
     int Sync(TFileHandle file) override {
-        if (const int error = Count(FaultFsync, "Sync", NameOf(file))) {
-            return error;
-        }
-        return TForwardingSystem::Sync(file);
+        return Counted(FaultFsync, "Sync", NameOf(file), {},
+                       [&] { return TForwardingSystem::Sync(file); });
     }
     int SyncDirectory(const std::string& directory) override {
-        if (const int error = Count(FaultFsync, "SyncDirectory", directory)) {
-            return error;
-        }
-        return TForwardingSystem::SyncDirectory(directory);
+        return Counted(FaultFsync, "SyncDirectory", directory, {},
+                       [&] { return TForwardingSystem::SyncDirectory(directory); });
     }
     int Replace(const std::string& from, const std::string& to) override {
-        if (const int error = Count(FaultRename, "Replace", from, to)) {
-            return error;
-        }
-        return TForwardingSystem::Replace(from, to);
+        return Counted(FaultRename, "Replace", from, to,
+                       [&] { return TForwardingSystem::Replace(from, to); });
     }
     int MakeDirectory(const std::string& path) override {
-        if (const int error = Count(FaultMkdir, "MakeDirectory", path)) {
-            return error;
-        }
-        return TForwardingSystem::MakeDirectory(path);
+        return Counted(FaultMkdir, "MakeDirectory", path, {},
+                       [&] { return TForwardingSystem::MakeDirectory(path); });
     }
     int HardLink(const std::string& existing, const std::string& newPath) override {
-        if (const int error = Count(FaultLink, "HardLink", existing, newPath)) {
-            return error;
-        }
-        return TForwardingSystem::HardLink(existing, newPath);
+        return Counted(FaultLink, "HardLink", existing, newPath,
+                       [&] { return TForwardingSystem::HardLink(existing, newPath); });
     }
     // The handle is gone even when the close is made to fail.
     int Close(TFileHandle file) override {
@@ -117,6 +103,14 @@ private:
         const std::lock_guard hold(Guard);
         const auto named = Names.find(file.Raw());
         return named != Names.end() ? named->second : "handle";
+    }
+
+    // The call passed on, unless it is the one to fail.
+    template <typename Call>
+    int Counted(int kind, const char* function, const std::string& file, const std::string& second,
+                Call call) {
+        const int error = Count(kind, function, file, second);
+        return error != 0 ? error : call();
     }
 
     // Counts the call; the error it is to fail with, or 0.
