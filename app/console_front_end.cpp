@@ -85,6 +85,11 @@ int UsageError(std::FILE* err, TConsoleProgram program, const std::string& probl
 
 void PrintUsage(std::FILE* to, TConsoleProgram program) {
     const bool desktop = program == TConsoleProgram::Desktop;
+    const char* chart =
+        desktop ? "  CHART.IIF    the file dialog starts at this chart, for the user to open\n"
+                  "  --console    run in the terminal on CHART.IIF; without it, ask for it at\n"
+                  "               a prompt\n"
+                : "  CHART.IIF    the chart to link; without it, ask for it at a prompt\n";
     std::fprintf(to,
                  "Usage: %s\n"
                  "Links the billing program with %s in the directory of a chart of accounts.\n"
@@ -99,12 +104,13 @@ void PrintUsage(std::FILE* to, TConsoleProgram program) {
                  "\n"
                  "Exit status: 0 the link completed (or no file was chosen), 1 a step failed,\n"
                  "2 wrong usage, 3 the transfer file held nothing to import.\n",
-                 desktop ? "ferrox [--console [CHART.IIF]]" : "ferrox-console [CHART.IIF]",
-                 AccountingProgramName,
-                 desktop
-                     ? "  --console    run in the terminal; without CHART.IIF, ask for it at a "
-                       "prompt\n"
-                     : "  CHART.IIF    the chart to link; without it, ask for it at a prompt\n");
+                 desktop ? "ferrox [--console] [CHART.IIF]" : "ferrox-console [CHART.IIF]",
+                 AccountingProgramName, chart);
+    if (desktop) {
+        std::fputs("A desktop run ends with 0 whatever its outcome, or with 2 when no display\n"
+                   "can be opened.\n",
+                   to);
+    }
 }
 
 int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
