@@ -1,5 +1,7 @@
 #include "app/console_front_end.h"
 
+#include "ferrox_version.h"
+
 #include "app/link_texts.h"
 #include "app/link_window.h"
 #include "jobs/system.h"
