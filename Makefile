@@ -7,8 +7,12 @@ CMAKE_GEN  := -G Ninja
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_HARNESSES := chart_fuzz transfer_fuzz batch_fuzz dialog_template_fuzz
+# `make install` puts the programs under PREFIX, inside DESTDIR when it is set (staging).
+PREFIX     ?= /usr/local
+DESTDIR    ?=
+PKG_BUILD  ?= build-package
 
-.PHONY: all deps build test test-sanitize test-thread demo clean fuzz bench
+.PHONY: all deps build test test-sanitize test-thread demo clean fuzz bench install package
 
 all: build
 
@@ -56,5 +60,21 @@ bench: build
 	@scripts/install-deps bench
 	@bench/run $(BUILD)
 
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The two Debian packages, from a build of their own: installed under /usr, no tests, with
+# Debian's compiler and linker flags (hardened).
+package: deps
+	@scripts/install-deps package
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake -S . -B $(PKG_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DFERROX_TESTS=OFF \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(PKG_BUILD) -j $(JOBS)
+	cd $(PKG_BUILD) && cpack -G DEB
+	@ls $(PKG_BUILD)/*.deb
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(PKG_BUILD)
