@@ -15,7 +15,13 @@ WIN_CMAKE      := $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-
 # before ctest (scripts/wine-session).
 WIN_TEST_ENV   := WINEPREFIX=$(CURDIR)/$(WIN_TEST_BUILD)/wineprefix WINEDEBUG=-all
 
-.PHONY: all deps build test test-sanitize test-thread demo clean fuzz bench windows test-windows
+# `make install` puts the programs under PREFIX, inside DESTDIR when it is set (staging).
+PREFIX     ?= /usr/local
+DESTDIR    ?=
+PKG_BUILD  ?= build-package
+
+.PHONY: all deps build test test-sanitize test-thread demo clean fuzz bench windows test-windows \
+        install package
 
 all: build
 
@@ -81,5 +87,21 @@ test-windows: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target ferrox-console ferrox_bench_gen
 	$(WIN_TEST_ENV) scripts/differential-windows $(BUILD) $(WIN_TEST_BUILD)/ferrox-console.exe
 
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The two Debian packages, from a build of their own: installed under /usr, no tests, with
+# Debian's compiler and linker flags (hardened).
+package: deps
+	@scripts/install-deps package
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake -S . -B $(PKG_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DFERROX_TESTS=OFF \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(PKG_BUILD) -j $(JOBS)
+	cd $(PKG_BUILD) && cpack -G DEB
+	@ls $(PKG_BUILD)/*.deb
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN_TEST_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN_TEST_BUILD) $(PKG_BUILD)

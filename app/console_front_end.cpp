@@ -1,5 +1,7 @@
 #include "app/console_front_end.h"
 
+#include "ferrox_version.h"
+
 #include "app/link_texts.h"
 #include "app/link_window.h"
 #include "jobs/link_check.h"
@@ -131,6 +133,11 @@ std::optional<std::string> ChosenChart(const TConsoleArgs& parsed, std::string& 
 
 void PrintUsage(std::FILE* to, TConsoleProgram program) {
     const bool desktop = program == TConsoleProgram::Desktop;
+    const char* chart =
+        desktop ? "  CHART.IIF    the file dialog starts at this chart, for the user to open\n"
+                  "  --console    run in the terminal on CHART.IIF; without it, ask for it at\n"
+                  "               a prompt\n"
+                : "  CHART.IIF    the chart to link; without it, ask for it at a prompt\n";
     std::fprintf(to,
                  "Usage: %s\n"
                  "Links the billing program with %s in the directory of a chart of accounts.\n"
@@ -155,13 +162,14 @@ void PrintUsage(std::FILE* to, TConsoleProgram program) {
                  "2 wrong usage, 3 the transfer file held nothing to import.\n"
                  "With --check: 0 nothing found, 1 an error, 3 nothing to import, 4 warnings\n"
                  "only, 2 wrong usage.\n",
-                 desktop ? "ferrox [--console [--check] [CHART.IIF]]"
+                 desktop ? "ferrox [--console [--check]] [CHART.IIF]"
                          : "ferrox-console [--check] [CHART.IIF]",
-                 AccountingProgramName,
-                 desktop
-                     ? "  --console    run in the terminal; without CHART.IIF, ask for it at a "
-                       "prompt\n"
-                     : "  CHART.IIF    the chart to link; without it, ask for it at a prompt\n");
+                 AccountingProgramName, chart);
+    if (desktop) {
+        std::fputs("A desktop run ends with 0 whatever its outcome, or with 2 when no display\n"
+                   "can be opened.\n",
+                   to);
+    }
 }
 
 int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,

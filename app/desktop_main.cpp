@@ -5,8 +5,32 @@
 #include "resources/program_resources.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
-int RunDesktop(int& argc, char** argv, TDesktopOptions options) {
+namespace {
+
+// The chart as a full path; a folder ends with a separator, so that it is shown without a name.
+std::string StartingPoint(std::string_view chart) {
+    if (chart.empty()) {
+        return {};
+    }
+    std::error_code error;
+    const std::filesystem::path given(chart);
+    std::string path = std::filesystem::absolute(given, error).string();
+    if (error) {
+        path = std::string(chart);
+    }
+    if (std::filesystem::is_directory(given, error) && !path.ends_with('/')) {
+        path += '/';
+    }
+    return path;
+}
+
+} // namespace
+
+int RunDesktop(int& argc, char** argv, TDesktopOptions options, std::string_view chart) {
     std::string why;
     if (!DesktopDisplayAvailable(&why)) {
         std::fprintf(stderr,
@@ -18,7 +42,7 @@ int RunDesktop(int& argc, char** argv, TDesktopOptions options) {
     std::unique_ptr<TBackend> desktop = MakeDesktopBackend(argc, argv, options);
     RegisterProgramResources();
     TBackend* previous = SetBackend(desktop.get());
-    const int status = WinMain(nullptr, nullptr, "", SW_SHOWNORMAL);
+    const int status = WinMain(nullptr, nullptr, StartingPoint(chart), SW_SHOWNORMAL);
     SetBackend(previous);
     return status;
 }

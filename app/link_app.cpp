@@ -8,7 +8,11 @@
 bool LinkPending = true;
 
 void TLinkApp::CreateMainWindow() {
-    MainWindow = new TLinkWindow(nullptr, Name);
+    auto* window = new TLinkWindow(nullptr, Name);
+    if (!CmdLine.empty()) {
+        window->StartRequestAt(CmdLine);
+    }
+    MainWindow = window;
 }
 
 void TLinkApp::OnIdle() {

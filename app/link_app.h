@@ -18,5 +18,6 @@ public:
 };
 
 // The program entry's steps: builds the application with the program's title, runs it and
-// gives back its status. The window system's backend must be installed.
+// gives back its status. The window system's backend must be installed. A command line is the
+// full path of a chart (a folder when it ends with a separator) for the file dialog to start at.
 int WinMain(HINSTANCE instance, HINSTANCE prevInstance, std::string_view cmdLine, int cmdShow);

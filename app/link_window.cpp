@@ -89,6 +89,11 @@ void TLinkWindow::DescribeWindowClass(WNDCLASS& description) {
     description.hbrBackground = BackgroundBrush;
 }
 
+void TLinkWindow::StartRequestAt(std::string_view chart) {
+    OpenFileSpec.lpstrInitialDir = DirectoryOf(chart);
+    FileName = chart.substr(OpenFileSpec.lpstrInitialDir.size());
+}
+
 std::string TLinkWindow::GetClassName() {
     return WindowClassName;
 }

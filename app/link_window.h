@@ -32,10 +32,15 @@ public:
     void DescribeWindowClass(WNDCLASS& description) override;
     std::string GetClassName() override;
 
+    // The file dialog starts in the chart's folder with its name filled in; the user still
+    // confirms it, so the run asks as always.
+    void StartRequestAt(std::string_view chart);
+
     virtual void RunLink();
     virtual void ShowJobError(const JobError& error);
 
-    std::string FileName;             // the chosen chart file's full path; empty until chosen
+    // The chosen chart file's full path; until then empty, or the name the file dialog offers.
+    std::string FileName;
     HBRUSH BackgroundBrush = nullptr; // made when the class is described
     OPENFILENAME OpenFileSpec;
     std::unique_ptr<TChartExport> ChartJob;

@@ -1,5 +1,6 @@
 // The desktop program's entry: the terminal run with --console (or --help, --version), exactly as
-// the terminal program gives it, the desktop otherwise.
+// the terminal program gives it, the desktop otherwise. Any other option, or more than one chart,
+// is the terminal front end's usage error, so it is told on stderr before any window opens.
 
 #include "app/console_front_end.h"
 #include "app/desktop_main.h"
@@ -11,13 +12,22 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args = System().ProgramArguments(argc, argv);
+    std::string chart;
+    int charts = 0;
+    bool optionsEnded = false;
     for (const std::string& arg : args) {
-        if (arg == "--console" || arg == "--help" || arg == "-h" || arg == "--version") {
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             return RunConsole(args, {}, TConsoleProgram::Desktop);
-        }
-        if (arg == "--") {
-            break;
+        } else {
+            chart = arg;
+            ++charts;
         }
     }
-    return RunDesktop(argc, argv);
+    if (charts > 1) {
+        return RunConsole(args, {}, TConsoleProgram::Desktop);
+    }
+    // A file manager's "Open with" hands over the chart this way.
+    return RunDesktop(argc, argv, {}, chart);
 }

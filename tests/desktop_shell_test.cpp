@@ -12,13 +12,19 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -71,6 +77,14 @@ TEST(DesktopMainWindow, CoversTheMiddleOfTheScreenInGreyWithTheProgramIcon) {
     }
 }
 
+// The desktop program's run, as its entry makes it, on a screen of a known size.
+int RunTheDesktop(std::string_view chart = {}) {
+    RegisterProgramResources();
+    const int status = RunDesktop(DesktopArgc(), DesktopArgv(), {TSize{1024, 768}}, chart);
+    UnregisterClass(WindowClassName);
+    return status;
+}
+
 // A directory with a chart and a transfer file, and a user at the desktop.
 class DesktopRun : public testing::Test {
 protected:
@@ -84,12 +98,7 @@ protected:
         LinkPending = true;
     }
 
-    int Run() {
-        RegisterProgramResources();
-        const int status = RunDesktop(DesktopArgc(), DesktopArgv(), {TSize{1024, 768}});
-        UnregisterClass(WindowClassName);
-        return status;
-    }
+    int Run(std::string_view chart = {}) { return RunTheDesktop(chart); }
 
     TTempDir Dir;
     TDesktopDriver User;
@@ -216,6 +225,72 @@ TEST_F(DesktopRun, ANameInAMissingFolderIsRefusedInTheFileDialog) {
     EXPECT_EQ(seen[3].Kind, "file dialog");
     EXPECT_EQ(User.Unexpected(), 0);
     EXPECT_TRUE(User.MeterStates().empty());
+}
+
+// As a file manager's "Open with" starts the program: the run still asks, from the chart given.
+TEST_F(DesktopRun, AChartGivenIsOfferedByTheFileDialogAndLinkedOnceOpened) {
+    User.PressOk();
+    User.OpenOffered();
+    User.PressOk();
+
+    EXPECT_EQ(Run(Dir.File("CHART.IIF")), 0);
+
+    const auto& seen = User.Seen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].Caption, "About");
+    EXPECT_EQ(seen[1].Kind, "file dialog");
+    EXPECT_EQ(seen[1].Directory.toStdString(), Dir.Path());
+    EXPECT_EQ(seen[1].FileName, "CHART.IIF");
+    EXPECT_EQ(seen[2].Caption, "Important Notice");
+    EXPECT_EQ(Dir.Read("GLXFER.DAT").substr(20, 6), "000000");
+}
+
+TEST(DesktopProgramStart, AChartGivenRelativelyOrAsAFolderStartsTheFileDialogThere) {
+    TTempDir dir;
+    std::filesystem::create_directory(dir.File("Sub"));
+    struct TCase {
+        std::string Given;
+        std::string Folder;
+        QString Name;
+    };
+    const TCase cases[] = {
+        {"CHART.IIF", dir.Path(), "CHART.IIF"},
+        {"Sub/NEW.IIF", dir.File("Sub"), "NEW.IIF"},
+        {"Sub", dir.File("Sub"), ""},
+        {dir.Path() + "/", dir.Path(), ""},
+    };
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(dir.Path()));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Given);
+        LinkPending = true;
+        TDesktopDriver user;
+        user.PressOk();
+        user.CancelFileDialog();
+        EXPECT_EQ(RunTheDesktop(c.Given), 0);
+        ASSERT_EQ(user.Seen().size(), 2u);
+        EXPECT_EQ(user.Seen()[1].Directory.toStdString(), c.Folder);
+        EXPECT_EQ(user.Seen()[1].FileName, c.Name);
+    }
+    QDir::setCurrent(before);
+}
+
+TEST(DesktopProgram, AnUnknownOptionOrASecondChartIsAUsageErrorBeforeAnyWindow) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"}, {"-x", "CHART.IIF"}, {"CHART.IIF", "--bogus"}, {"A.IIF", "B.IIF"}};
+    for (const auto& words : cases) {
+        SCOPED_TRACE(words.front());
+        // Without a display the desktop would answer 2 too, but with its own message.
+        TProgramRun run;
+        run.Args = {"/usr/bin/env",    "-u", "DISPLAY",         "-u",
+                    "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", FERROX_DESKTOP_BINARY};
+        run.Args.insert(run.Args.end(), words.begin(), words.end());
+        const TProgramResult result = RunProgram(run);
+        EXPECT_EQ(result.ExitStatus, 2);
+        EXPECT_THAT(result.Err, HasSubstr("Try 'ferrox --help'"));
+        EXPECT_THAT(result.Err, Not(HasSubstr("desktop")));
+        EXPECT_EQ(result.Out, "");
+    }
 }
 
 TEST(DesktopProgram, WithoutADisplaySaysSoAndPointsToTheTerminalProgram) {

@@ -58,6 +58,7 @@ struct TModalView {
     QStringList NameFilters; // of a file dialog, as its list of types shows them
     QString SelectedFilter;  // the type chosen when it came up
     QString Directory;       // where a file dialog started
+    QString FileName;        // the name a file dialog offered
     QWidget* Owner = nullptr;
     std::vector<TMeterView> MetersOnScreen;
 };
@@ -163,6 +164,14 @@ public:
             }
         });
     }
+    // Presses Open on the name the file dialog offers.
+    void OpenOffered() {
+        Then([](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                PressButton(dialog, QDialogButtonBox::Open);
+            }
+        });
+    }
     void CancelFileDialog() {
         Then([](QWidget* modal) {
             if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
@@ -245,6 +254,7 @@ private:
             }
             view.SelectedFilter = dialog->selectedNameFilter();
             view.Directory = dialog->directory().absolutePath();
+            view.FileName = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
         }
         return view;
     }

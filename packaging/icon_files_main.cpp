@@ -1,0 +1,54 @@
+// Writes the icon theme's files of the program's icon under a folder:
+//   ferrox-icon-files DIR SIZE...  ->  DIR/<SIZE>x<SIZE>/apps/ferrox.png for each size,
+//                                      DIR/scalable/apps/ferrox.svg
+
+#include "packaging/icon_files.h"
+#include "resources/program_icon.h"
+#include "resources/program_resources.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+bool WriteFile(const std::filesystem::path& path, const std::string& content) {
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "ferrox-icon-files: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "Usage: ferrox-icon-files DIR SIZE...\n");
+        return 2;
+    }
+    const std::filesystem::path theme(argv[1]);
+    const TIconResource icon = ProgramIcon(ProgramIconId);
+    bool written = WriteFile(theme / "scalable" / "apps" / "ferrox.svg", SvgOf(icon));
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view text(argv[i]);
+        int size = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+        if (error != std::errc() || end != text.data() + text.size() || size < 1 || size > 1024) {
+            std::fprintf(stderr, "ferrox-icon-files: not a size: %s\n", argv[i]);
+            return 2;
+        }
+        const std::string folder = std::string(text) + 'x' + std::string(text);
+        written = WriteFile(theme / folder / "apps" / "ferrox.png", PngOf(icon, size)) && written;
+    }
+    return written ? 0 : 1;
+}
