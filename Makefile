@@ -75,13 +75,17 @@ windows:
 	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE) -DFERROX_TESTS=OFF
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
-# The test suite built for Windows and run under Wine.
-test-windows:
+# The test suite built for Windows and run under Wine; then the Linux and the Windows program on
+# the same inputs, their files compared byte for byte (scripts/differential-windows), which needs
+# the Linux program and the input generator of $(BUILD).
+test-windows: $(BUILD)/build.ninja
 	@scripts/install-deps windows
 	cmake -S . -B $(WIN_TEST_BUILD) $(WIN_CMAKE) -DFERROX_TESTS=ON -DCMAKE_CROSSCOMPILING_EMULATOR=wine
 	cmake --build $(WIN_TEST_BUILD) -j $(JOBS)
 	scripts/wine-session $(WIN_TEST_BUILD)/wineprefix
 	$(WIN_TEST_ENV) ctest --test-dir $(WIN_TEST_BUILD) --output-on-failure -j $(JOBS) --timeout 300
+	cmake --build $(BUILD) -j $(JOBS) --target ferrox-console ferrox_bench_gen
+	$(WIN_TEST_ENV) scripts/differential-windows $(BUILD) $(WIN_TEST_BUILD)/ferrox-console.exe
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"

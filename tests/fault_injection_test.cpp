@@ -1,10 +1,12 @@
-// Faults injected into the real system calls of the terminal program: every open, write, sync,
-// rename, close, mkdir and link of a full link run is made to fail in turn, and each time the run
-// must say so, naming the file, and leave nothing half-written, nothing lost and nothing of its
-// own behind. A call of the history only warns: the link it keeps is complete all the same.
+// Faults injected into the file calls of the terminal program, the C library's or the seam's
+// (tests/support/fault_run.h): every open, write, sync, rename, close, mkdir and link of a full
+// link run is made to fail in turn, and each time the run must say so, naming the file, and leave
+// nothing half-written, nothing lost and nothing of its own behind. A call of the history only
+// warns: the link it keeps is complete all the same.
 
 #include "tests/faults/faults.h"
 #include "tests/support/child_process.h"
+#include "tests/support/fault_run.h"
 #include "tests/support/link_invariants.h"
 #include "tests/support/temp_dir.h"
 
@@ -21,8 +23,6 @@
 #include <vector>
 
 namespace {
-
-const std::string Ferrox = FERROX_CONSOLE_BINARY;
 
 // One line of the fault library's log.
 struct TCall {
@@ -86,12 +86,6 @@ std::string ConcernedName(const std::vector<TCall>& calls, std::size_t at, const
     return name;
 }
 
-TChildRun LinkRun(const TTempDir& dir, std::vector<std::string> faults) {
-    return {{Ferrox, dir.File("CHART.IIF")},
-            FaultEnvironment(FERROX_FAULTS_LIBRARY, std::move(faults)),
-            {}};
-}
-
 std::string Text(const char* format, const std::string& first, const std::string& second = {}) {
     std::string text(format);
     text.replace(text.find("%s"), 2, first);
@@ -109,7 +103,18 @@ struct TPosition {
 
 } // namespace
 
-TEST(FaultInjection, EveryFailingCallFailsTheRunAndLosesNothing) {
+// The same sweep through each mechanism that this build has.
+class FaultInjection : public testing::TestWithParam<TFaultMechanism> {
+protected:
+    TChildRun LinkRun(const TTempDir& dir, std::vector<std::string> faults) const {
+        return FaultedLinkRun(GetParam(), dir, std::move(faults));
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Through, FaultInjection, testing::ValuesIn(FaultMechanisms()),
+                         FaultMechanismName);
+
+TEST_P(FaultInjection, EveryFailingCallFailsTheRunAndLosesNothing) {
     TTempDir logs;
     TTempDir reference;
     const TLinkFiles earlier = LayLink(reference);
@@ -192,7 +197,7 @@ TEST(FaultInjection, EveryFailingCallFailsTheRunAndLosesNothing) {
 
 // Marking GLXFER.DAT consumed is the last step; how each of its calls fails decides what the
 // user is told and whether the transfer is still waiting.
-TEST(FaultInjection, AFailedMarkingTellsWhetherTheTransferIsStillWaiting) {
+TEST_P(FaultInjection, AFailedMarkingTellsWhetherTheTransferIsStillWaiting) {
     TTempDir logs;
     TTempDir reference;
     LayLink(reference);

@@ -5,6 +5,7 @@
 
 #include "tests/faults/faults.h"
 #include "tests/support/child_process.h"
+#include "tests/support/fault_run.h"
 #include "tests/support/link_invariants.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,15 +27,8 @@ namespace {
 const std::string Ferrox = FERROX_CONSOLE_BINARY;
 using Clock = std::chrono::steady_clock;
 
-// Windows has no fault library yet: the runs there are killed at timed moments only.
-TChildRun LinkRun(const TTempDir& dir, std::vector<std::string> faults = {}) {
-#ifdef FERROX_FAULTS_LIBRARY
-    return {{Ferrox, dir.File("CHART.IIF")},
-            FaultEnvironment(FERROX_FAULTS_LIBRARY, std::move(faults)),
-            {}};
-#else
-    return {{Ferrox, dir.File("CHART.IIF")}, std::move(faults), {}};
-#endif
+TChildRun LinkRun(const TTempDir& dir) {
+    return {{Ferrox, dir.File("CHART.IIF")}, {}, {}};
 }
 
 // A directory laid out anew from the files of another.
@@ -138,7 +132,6 @@ std::optional<Clock::duration> MedianWholeRun(const std::vector<TTimedEnd>& ends
     return whole[whole.size() / 2];
 }
 
-#ifdef FERROX_FAULTS_LIBRARY
 std::vector<std::string> LoggedCalls(const std::string& log) {
     std::vector<std::string> calls;
     std::istringstream lines(ReadWholeFile(log));
@@ -150,7 +143,6 @@ std::vector<std::string> LoggedCalls(const std::string& log) {
     }
     return calls;
 }
-#endif
 
 } // namespace
 
@@ -246,10 +238,20 @@ TEST(Kill, AtSpreadOutMomentsLosesNothing) {
     EXPECT_GE(tally.Killed, 50);
 }
 
-#ifdef FERROX_FAULTS_LIBRARY
+// Killed by each fault mechanism of the build; the runs of its tests go through it.
+class KillAtCall : public testing::TestWithParam<TFaultMechanism> {
+protected:
+    TChildRun LinkRun(const TTempDir& dir, std::vector<std::string> faults = {}) const {
+        return FaultedLinkRun(GetParam(), dir, std::move(faults));
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Through, KillAtCall, testing::ValuesIn(FaultMechanisms()),
+                         FaultMechanismName);
+
 // Killed just before each of its file calls in turn: every step boundary of a run, the moments
 // between a rename and the directory sync and between GLXFER.IIF and the marking included.
-TEST(Kill, BeforeEachFileCallLosesNothing) {
+TEST_P(KillAtCall, BeforeEachFileCallLosesNothing) {
     TTempDir model;
     const TLinkFiles before = LayLink(model);
     TTempDir logs;
@@ -279,4 +281,3 @@ TEST(Kill, BeforeEachFileCallLosesNothing) {
     EXPECT_GT(tally.LeftTemporaries, 0) << "no kill left a temporary for the next run to clear";
     EXPECT_GT(tally.Marked, 0);
 }
-#endif

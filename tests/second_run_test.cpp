@@ -7,6 +7,7 @@
 #include "resources/program_resources.h"
 #include "tests/faults/faults.h"
 #include "tests/support/child_process.h"
+#include "tests/support/fault_run.h"
 #include "tests/support/link_invariants.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/temp_dir.h"
@@ -32,27 +33,10 @@ const std::string AboutText =
 // A second run that waited for the first would never end while the first is stopped.
 constexpr std::chrono::seconds Patience{60};
 
-// The runs that stop themselves need the fault library, which Windows does not have yet.
-#ifdef FERROX_FAULTS_LIBRARY
-TChildRun LinkRun(const TTempDir& dir, std::vector<std::string> faults = {}) {
-    return {{Ferrox, dir.File("CHART.IIF")},
-            FaultEnvironment(FERROX_FAULTS_LIBRARY, std::move(faults)),
-            {}};
-}
-
-// A run that stops itself before its n-th rename: 1 with GLCOAT.DAT written but not in place,
-// 2 with GLXFER.IIF written but not in place.
-TChildRun StoppedBeforeRename(const TTempDir& dir, int rename) {
-    return LinkRun(dir,
-                   {std::string(FaultVariable) + "=rename:" + std::to_string(rename) + ":stop"});
-}
-#else
 TChildRun LinkRun(const TTempDir& dir) {
     return {{Ferrox, dir.File("CHART.IIF")}, {}, {}};
 }
-#endif
 
-#ifdef FERROX_FAULTS_LIBRARY
 // The complete output of a plain run on a fresh copy of the same directory.
 TLinkFiles CompleteRun(int accounts = 3, int records = 3) {
     TTempDir dir;
@@ -61,9 +45,23 @@ TLinkFiles CompleteRun(int accounts = 3, int records = 3) {
     EXPECT_EQ(run.Wait().ExitStatus, 0);
     return ReadLinkFiles(dir);
 }
-#endif
 
 } // namespace
+
+// A first run that stops itself, through each fault mechanism of the build.
+class SecondRunBeside : public testing::TestWithParam<TFaultMechanism> {
+protected:
+    // Stops before its n-th rename: 1 with GLCOAT.DAT written but not in place, 2 with
+    // GLXFER.IIF written but not in place.
+    TChildRun StoppedBeforeRename(const TTempDir& dir, int rename) const {
+        return FaultedLinkRun(
+            GetParam(), dir,
+            {std::string(FaultVariable) + "=rename:" + std::to_string(rename) + ":stop"});
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Through, SecondRunBeside, testing::ValuesIn(FaultMechanisms()),
+                         FaultMechanismName);
 
 // Another process holds the directory: this test, as a run would.
 TEST(SecondRun, IsRefusedWhileAnotherProcessHoldsTheDirectory) {
@@ -81,8 +79,7 @@ TEST(SecondRun, IsRefusedWhileAnotherProcessHoldsTheDirectory) {
     EXPECT_EQ(Snapshot(dir), before);
 }
 
-#ifdef FERROX_FAULTS_LIBRARY
-TEST(SecondRun, IsRefusedAtOnceAndTouchesNoFile) {
+TEST_P(SecondRunBeside, IsRefusedAtOnceAndTouchesNoFile) {
     const TLinkFiles complete = CompleteRun();
     TTempDir dir;
     LayLink(dir);
@@ -98,7 +95,7 @@ TEST(SecondRun, IsRefusedAtOnceAndTouchesNoFile) {
     EXPECT_EQ(refused->Err, "Error: Another link run is using " + dir.Path() + "/\n");
     EXPECT_EQ(Snapshot(dir), before);
 
-    first.Signal(SIGCONT);
+    first.Continue();
     const TProgramResult finished = first.Wait();
     EXPECT_EQ(finished.ExitStatus, 0) << finished.Err;
     const TLinkFiles now = ReadLinkFiles(dir);
@@ -107,7 +104,6 @@ TEST(SecondRun, IsRefusedAtOnceAndTouchesNoFile) {
     EXPECT_EQ(now.Transfer, complete.Transfer);
     EXPECT_EQ(Strangers(dir, false), std::vector<std::string>{});
 }
-#endif
 
 TEST(SecondRun, IsToldWithAnErrorBoxOfItsOwn) {
     RegisterProgramResources();
@@ -130,15 +126,14 @@ TEST(SecondRun, IsToldWithAnErrorBoxOfItsOwn) {
     EXPECT_EQ(ReadLinkFiles(dir).Transfer, before.Transfer);
 }
 
-#ifdef FERROX_FAULTS_LIBRARY
-TEST(SecondRun, ARunThatDiesLeavesTheDirectoryToTheNext) {
+TEST_P(SecondRunBeside, ARunThatDiesLeavesTheDirectoryToTheNext) {
     const TLinkFiles complete = CompleteRun();
     TTempDir dir;
     LayLink(dir);
     TChildProcess first(StoppedBeforeRename(dir, 1));
     ASSERT_TRUE(first.WaitStopped());
-    first.Signal(SIGKILL);
-    EXPECT_EQ(first.Wait().Signal, SIGKILL);
+    first.Signal(KillSignal);
+    EXPECT_EQ(first.Wait().Signal, KillSignal);
     ASSERT_NE(Strangers(dir, false), std::vector<std::string>{}) << "the killed run left nothing";
     EXPECT_EQ(Strangers(dir, true), std::vector<std::string>{});
 
@@ -148,7 +143,6 @@ TEST(SecondRun, ARunThatDiesLeavesTheDirectoryToTheNext) {
     EXPECT_EQ(ReadLinkFiles(dir).Import, complete.Import);
     EXPECT_EQ(Strangers(dir, false), std::vector<std::string>{});
 }
-#endif
 
 TEST(SecondRun, ClearsOnlyStaleTemporariesOfOurTargets) {
     TTempDir dir;
@@ -180,8 +174,7 @@ TEST(SecondRun, ClearsOnlyStaleTemporariesOfOurTargets) {
     }
 }
 
-#ifdef FERROX_FAULTS_LIBRARY
-TEST(SecondRun, ATransferChangedMeanwhileIsNeverMarked) {
+TEST_P(SecondRunBeside, ATransferChangedMeanwhileIsNeverMarked) {
     const TLinkFiles complete = CompleteRun();
     const std::string newer = TransferFile("000001", {TransferRecord({.Account = "1"})});
     const struct {
@@ -211,7 +204,7 @@ TEST(SecondRun, ATransferChangedMeanwhileIsNeverMarked) {
         ASSERT_TRUE(run.WaitStopped());
         c.Change(dir, before);
         const std::string changed = dir.Read("GLXFER.DAT");
-        run.Signal(SIGCONT);
+        run.Continue();
         const TProgramResult result = run.Wait();
         EXPECT_EQ(result.ExitStatus, 1);
         EXPECT_EQ(result.Err, "Error: " + dir.File("GLXFER.DAT") +
@@ -224,4 +217,3 @@ TEST(SecondRun, ATransferChangedMeanwhileIsNeverMarked) {
         EXPECT_EQ(Strangers(dir, false), std::vector<std::string>{});
     }
 }
-#endif

@@ -2,7 +2,7 @@
 // environment asks (see faults.h), makes one of them fail, or stops or kills the process just
 // before it. Calls pass on to the next definition (the C library's) through RTLD_NEXT.
 
-#include "tests/faults/faults.h"
+#include "tests/faults/fault_settings.h"
 
 #include <atomic>
 #include <cerrno>
@@ -19,18 +19,9 @@
 
 namespace {
 
-enum TKind { Open, Write, Fsync, Rename, Close, Mkdir, Link, KindCount };
-constexpr const char* KindNames[KindCount] = {"open",  "write", "fsync", "rename",
-                                              "close", "mkdir", "link"};
-
-enum class TAction { None, Fail, Stop, Kill };
-
 // Plain data only: calls still arrive while the process ends, after static destructors ran.
 struct TSettings {
-    int Kind = -1;
-    long Nth = 0;
-    TAction Action = TAction::None;
-    int Error = 0; // 0: the kind's own
+    TFaultSettings Fault;
     int LogFd = -1;
 };
 
@@ -57,51 +48,9 @@ using MkdirAtFn = int (*)(int, const char*, mode_t);
 using LinkFn = int (*)(const char*, const char*);
 using LinkAtFn = int (*)(int, const char*, int, const char*, int);
 
-int ErrorNamed(const char* name) {
-    if (name == nullptr) {
-        return 0;
-    }
-    if (std::strcmp(name, "ENOSPC") == 0) {
-        return ENOSPC;
-    }
-    if (std::strcmp(name, "EACCES") == 0) {
-        return EACCES;
-    }
-    return std::strcmp(name, "EIO") == 0 ? EIO : 0;
-}
-
-// "kind:n[:fail|stop|kill]"
-void ParseFault(const char* text, TSettings& settings) {
-    if (text == nullptr) {
-        return;
-    }
-    const char* colon = std::strchr(text, ':');
-    if (colon == nullptr) {
-        return;
-    }
-    const std::string kind(text, static_cast<std::size_t>(colon - text));
-    for (int k = 0; k < KindCount; ++k) {
-        if (kind == KindNames[k]) {
-            settings.Kind = k;
-        }
-    }
-    char* end = nullptr;
-    settings.Nth = std::strtol(colon + 1, &end, 10);
-    settings.Action = TAction::Fail;
-    if (end != nullptr && *end == ':') {
-        if (std::strcmp(end + 1, "stop") == 0) {
-            settings.Action = TAction::Stop;
-        } else if (std::strcmp(end + 1, "kill") == 0) {
-            settings.Action = TAction::Kill;
-        }
-    }
-}
-
 TSettings& Settings() {
     static TSettings settings = [] {
-        TSettings read;
-        ParseFault(std::getenv(FaultVariable), read);
-        read.Error = ErrorNamed(std::getenv(FaultErrnoVariable));
+        TSettings read{ReadFaultSettings()};
         if (const char* log = std::getenv(FaultLogVariable)) {
             static const OpenFn realOpen = Next<OpenFn>("open");
             read.LogFd = realOpen(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -111,7 +60,7 @@ TSettings& Settings() {
     return settings;
 }
 
-std::atomic<long> Counts[KindCount];
+std::atomic<long> Counts[FaultKindCount];
 
 std::string FileOf(int fd) {
     char link[64];
@@ -137,45 +86,44 @@ void Log(int kind, long nth, const char* function, const std::string& file,
     if (fd < 0) {
         return;
     }
-    std::string line = std::string(KindNames[kind]) + " " + std::to_string(nth) + " " + function +
-                       " " + file + (second.empty() ? "" : " " + second) + "\n";
+    std::string line = std::string(FaultKindNames[kind]) + " " + std::to_string(nth) + " " +
+                       function + " " + file + (second.empty() ? "" : " " + second) + "\n";
     static const WriteFn realWrite = Next<WriteFn>("write");
     realWrite(fd, line.data(), line.size());
 }
 
-int DefaultError(int kind, bool creates) {
-    switch (kind) {
-    case Open:
-        return creates ? ENOSPC : EACCES;
-    case Write:
-    case Mkdir:
-    case Link:
-        return ENOSPC;
-    default:
-        return EIO;
+// Makes the marker of the stop with the C library's own open, unseen by the counts.
+void Stop() {
+    static const OpenFn realOpen = Next<OpenFn>("open");
+    static const CloseFn realClose = Next<CloseFn>("close");
+    const char* marker = std::getenv(FaultStoppedVariable);
+    const int fd = marker != nullptr ? realOpen(marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0600) : -1;
+    if (fd >= 0) {
+        realClose(fd);
+        WaitWhileStopped();
     }
 }
 
 // Counts the call; true when it is to fail, with errno set.
 bool Intercept(int kind, const char* function, const std::string& file,
                const std::string& second = {}, bool creates = false) {
-    TSettings& settings = Settings();
+    const TFaultSettings& settings = Settings().Fault;
     const long nth = ++Counts[kind];
     Log(kind, nth, function, file, second);
     if (settings.Kind != kind || settings.Nth != nth) {
         return false;
     }
     switch (settings.Action) {
-    case TAction::Stop:
-        ::raise(SIGSTOP);
+    case TFaultAction::Stop:
+        Stop();
         return false;
-    case TAction::Kill:
+    case TFaultAction::Kill:
         ::raise(SIGKILL);
         return false;
-    case TAction::Fail:
-        errno = settings.Error != 0 ? settings.Error : DefaultError(kind, creates);
+    case TFaultAction::Fail:
+        errno = FaultError(settings, kind, creates);
         return true;
-    case TAction::None:
+    case TFaultAction::None:
         break;
     }
     return false;
@@ -187,7 +135,7 @@ bool TakesMode(int flags) {
 
 int OpenThrough(const char* name, const char* path, int flags, mode_t mode) {
     static const OpenFn real = Next<OpenFn>("open");
-    if (Intercept(Open, name, PathAt(AT_FDCWD, path), {}, (flags & O_CREAT) != 0)) {
+    if (Intercept(FaultOpen, name, PathAt(AT_FDCWD, path), {}, (flags & O_CREAT) != 0)) {
         return -1;
     }
     return real(path, flags, mode);
@@ -195,7 +143,7 @@ int OpenThrough(const char* name, const char* path, int flags, mode_t mode) {
 
 int OpenAtThrough(const char* name, int dirFd, const char* path, int flags, mode_t mode) {
     static const OpenAtFn real = Next<OpenAtFn>("openat");
-    if (Intercept(Open, name, PathAt(dirFd, path), {}, (flags & O_CREAT) != 0)) {
+    if (Intercept(FaultOpen, name, PathAt(dirFd, path), {}, (flags & O_CREAT) != 0)) {
         return -1;
     }
     return real(dirFd, path, flags, mode);
@@ -267,7 +215,7 @@ int creat64(const char* path, mode_t mode) {
 
 ssize_t write(int fd, const void* bytes, size_t count) {
     static const WriteFn real = Next<WriteFn>("write");
-    if (Intercept(Write, "write", FileOf(fd))) {
+    if (Intercept(FaultWrite, "write", FileOf(fd))) {
         return -1;
     }
     return real(fd, bytes, count);
@@ -275,7 +223,7 @@ ssize_t write(int fd, const void* bytes, size_t count) {
 
 ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) {
     static const PwriteFn real = Next<PwriteFn>("pwrite");
-    if (Intercept(Write, "pwrite", FileOf(fd))) {
+    if (Intercept(FaultWrite, "pwrite", FileOf(fd))) {
         return -1;
     }
     return real(fd, bytes, count, offset);
@@ -283,7 +231,7 @@ ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) {
 
 ssize_t pwrite64(int fd, const void* bytes, size_t count, off_t offset) {
     static const PwriteFn real = Next<PwriteFn>("pwrite64");
-    if (Intercept(Write, "pwrite64", FileOf(fd))) {
+    if (Intercept(FaultWrite, "pwrite64", FileOf(fd))) {
         return -1;
     }
     return real(fd, bytes, count, offset);
@@ -291,7 +239,7 @@ ssize_t pwrite64(int fd, const void* bytes, size_t count, off_t offset) {
 
 int fsync(int fd) {
     static const SyncFn real = Next<SyncFn>("fsync");
-    if (Intercept(Fsync, "fsync", FileOf(fd))) {
+    if (Intercept(FaultFsync, "fsync", FileOf(fd))) {
         return -1;
     }
     return real(fd);
@@ -299,7 +247,7 @@ int fsync(int fd) {
 
 int fdatasync(int fd) {
     static const SyncFn real = Next<SyncFn>("fdatasync");
-    if (Intercept(Fsync, "fdatasync", FileOf(fd))) {
+    if (Intercept(FaultFsync, "fdatasync", FileOf(fd))) {
         return -1;
     }
     return real(fd);
@@ -307,7 +255,7 @@ int fdatasync(int fd) {
 
 int rename(const char* from, const char* to) noexcept {
     static const RenameFn real = Next<RenameFn>("rename");
-    if (Intercept(Rename, "rename", PathAt(AT_FDCWD, from), PathAt(AT_FDCWD, to))) {
+    if (Intercept(FaultRename, "rename", PathAt(AT_FDCWD, from), PathAt(AT_FDCWD, to))) {
         return -1;
     }
     return real(from, to);
@@ -315,7 +263,7 @@ int rename(const char* from, const char* to) noexcept {
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept {
     static const RenameAtFn real = Next<RenameAtFn>("renameat");
-    if (Intercept(Rename, "renameat", PathAt(fromDir, from), PathAt(toDir, to))) {
+    if (Intercept(FaultRename, "renameat", PathAt(fromDir, from), PathAt(toDir, to))) {
         return -1;
     }
     return real(fromDir, from, toDir, to);
@@ -323,7 +271,7 @@ int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept 
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) noexcept {
     static const RenameAt2Fn real = Next<RenameAt2Fn>("renameat2");
-    if (Intercept(Rename, "renameat2", PathAt(fromDir, from), PathAt(toDir, to))) {
+    if (Intercept(FaultRename, "renameat2", PathAt(fromDir, from), PathAt(toDir, to))) {
         return -1;
     }
     return real(fromDir, from, toDir, to, flags);
@@ -331,7 +279,7 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
 
 int mkdir(const char* path, mode_t mode) noexcept {
     static const MkdirFn real = Next<MkdirFn>("mkdir");
-    if (Intercept(Mkdir, "mkdir", PathAt(AT_FDCWD, path))) {
+    if (Intercept(FaultMkdir, "mkdir", PathAt(AT_FDCWD, path))) {
         return -1;
     }
     return real(path, mode);
@@ -339,7 +287,7 @@ int mkdir(const char* path, mode_t mode) noexcept {
 
 int mkdirat(int dirFd, const char* path, mode_t mode) noexcept {
     static const MkdirAtFn real = Next<MkdirAtFn>("mkdirat");
-    if (Intercept(Mkdir, "mkdirat", PathAt(dirFd, path))) {
+    if (Intercept(FaultMkdir, "mkdirat", PathAt(dirFd, path))) {
         return -1;
     }
     return real(dirFd, path, mode);
@@ -347,7 +295,7 @@ int mkdirat(int dirFd, const char* path, mode_t mode) noexcept {
 
 int link(const char* from, const char* to) noexcept {
     static const LinkFn real = Next<LinkFn>("link");
-    if (Intercept(Link, "link", PathAt(AT_FDCWD, from), PathAt(AT_FDCWD, to))) {
+    if (Intercept(FaultLink, "link", PathAt(AT_FDCWD, from), PathAt(AT_FDCWD, to))) {
         return -1;
     }
     return real(from, to);
@@ -355,7 +303,7 @@ int link(const char* from, const char* to) noexcept {
 
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) noexcept {
     static const LinkAtFn real = Next<LinkAtFn>("linkat");
-    if (Intercept(Link, "linkat", PathAt(fromDir, from), PathAt(toDir, to))) {
+    if (Intercept(FaultLink, "linkat", PathAt(fromDir, from), PathAt(toDir, to))) {
         return -1;
     }
     return real(fromDir, from, toDir, to, flags);
@@ -363,10 +311,10 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) 
 
 int close(int fd) {
     static const CloseFn real = Next<CloseFn>("close");
-    if (Intercept(Close, "close", FileOf(fd))) {
+    if (Intercept(FaultClose, "close", FileOf(fd))) {
         // Linux frees the descriptor even when close reports an error.
         real(fd);
-        errno = Settings().Error != 0 ? Settings().Error : EIO;
+        errno = FaultError(Settings().Fault, FaultClose, false);
         return -1;
     }
     return real(fd);

@@ -12,7 +12,8 @@ extern char** environ;
 
 namespace {
 
-[[noreturn]] void RunChild(const TChildRun& run, const TTempDir& io) {
+[[noreturn]] void RunChild(const TChildRun& run, const std::vector<std::string>& environment,
+                           const TTempDir& io) {
     const int in = ::open(io.File("in").c_str(), O_RDONLY);
     const int out = ::open(io.File("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(io.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -30,7 +31,7 @@ namespace {
                            static_cast<rlim_t>(*run.FileSizeLimit)};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    for (const std::string& setting : run.Environment) {
+    for (const std::string& setting : environment) {
         const auto equals = setting.find('=');
         ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
     }
@@ -47,9 +48,10 @@ namespace {
 
 TChildProcess::TChildProcess(const TChildRun& run) {
     Io.Write("in", run.Input);
+    const std::vector<std::string> environment = EnvironmentOf(run);
     Child = ::fork();
     if (Child == 0) {
-        RunChild(run, Io);
+        RunChild(run, environment, Io);
     }
 }
 
@@ -64,21 +66,6 @@ void TChildProcess::Signal(int signal) {
     if (Child > 0 && !Result) {
         ::kill(Child, signal);
     }
-}
-
-bool TChildProcess::WaitStopped() {
-    if (Child <= 0 || Result) {
-        return false;
-    }
-    int status = 0;
-    if (::waitpid(Child, &status, WUNTRACED) != Child) {
-        return false;
-    }
-    if (WIFSTOPPED(status)) {
-        return true;
-    }
-    Collect(status);
-    return false;
 }
 
 TProgramResult TChildProcess::Wait() {

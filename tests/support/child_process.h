@@ -3,10 +3,10 @@
 // kill it at a chosen moment, or to start a second one beside it. What it prints is collected
 // when it ends.
 //
-//   TChildProcess first({.Args = {ferrox, "--console", chart}, .Environment =
-//   {"FERROX_FAULT=..."}}); first.WaitStopped();      // it stopped itself
+//   TChildProcess first({.Args = {faults, chart}, .Environment = {"FERROX_FAULT=rename:1:stop"}});
+//   first.WaitStopped();      // it stopped itself
 //   ...
-//   first.Signal(SIGCONT);
+//   first.Continue();
 //   const TProgramResult result = first.Wait();
 
 #include "tests/support/run_program.h"
@@ -47,8 +47,11 @@ public:
     pid_t Pid() const { return Child; }
     bool Started() const { return Child > 0; }
     void Signal(int signal);
-    // Waits until the child has stopped; false when it ended instead.
+    // Waits until the child has stopped at a fault that says so (tests/faults/faults.h), the same
+    // on every system; false when it ended instead.
     bool WaitStopped();
+    // Lets a stopped child go on.
+    void Continue();
     // Waits for the end of the child.
     TProgramResult Wait();
     // Waits at most the time given; nothing when the child is still running then.
@@ -57,6 +60,8 @@ public:
 
 private:
     TProgramResult Collect(int status);
+    // The run's settings, and where the child makes its stop.
+    std::vector<std::string> EnvironmentOf(const TChildRun& run) const;
 
     TTempDir Io;
     pid_t Child = -1;

@@ -1,10 +1,11 @@
 // Children on Windows: CreateProcessW with the standard streams in files, as the POSIX side has
 // them. Windows has no signals: Signal ends the child at once (TerminateProcess), whatever the
-// signal, and a child never stops, so WaitStopped is always false.
+// signal, and a child that killed itself at a fault ends with FaultKillExitCode.
 
 #include "tests/support/child_process.h"
 
 #include "jobs/utf8_path.h"
+#include "tests/faults/faults.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -112,7 +113,7 @@ TChildProcess::TChildProcess(const TChildRun& run) {
     startup.hStdOutput = out;
     startup.hStdError = err;
     std::wstring command = CommandLine(run.Args);
-    std::wstring environment = EnvironmentBlock(run.Environment);
+    std::wstring environment = EnvironmentBlock(EnvironmentOf(run));
     const std::wstring directory = PathOfUtf8(run.WorkingDirectory).wstring();
     PROCESS_INFORMATION started{};
     if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
@@ -148,10 +149,6 @@ void TChildProcess::Signal(int signal) {
     }
 }
 
-bool TChildProcess::WaitStopped() {
-    return false;
-}
-
 TProgramResult TChildProcess::Wait() {
     if (Child > 0 && !Result) {
         WaitForSingleObject(HandleOf(Process), INFINITE);
@@ -173,7 +170,11 @@ std::optional<TProgramResult> TChildProcess::WaitFor(std::chrono::milliseconds l
 
 TProgramResult TChildProcess::Collect(int status) {
     TProgramResult result;
-    result.ExitStatus = status;
+    if (status == FaultKillExitCode) {
+        result.Signal = KillSignal;
+    } else {
+        result.ExitStatus = status;
+    }
     result.Out = AsTestLines(Io.Read("out"));
     result.Err = AsTestLines(Io.Read("err"));
     Result = result;

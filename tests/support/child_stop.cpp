@@ -1,0 +1,35 @@
+// How a child stops at a fault and goes on, the same on every system: it makes a marker file that
+// the test removes to let it go on (tests/faults/faults.h). Windows has no SIGSTOP, and a marker
+// also lets a stop be told from the end of the child without the system's help.
+
+#include "jobs/utf8_path.h"
+#include "tests/faults/faults.h"
+#include "tests/support/child_process.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr const char* StopMarker = "stopped";
+
+} // namespace
+
+std::vector<std::string> TChildProcess::EnvironmentOf(const TChildRun& run) const {
+    std::vector<std::string> environment = run.Environment;
+    environment.push_back(std::string(FaultStoppedVariable) + "=" + Io.File(StopMarker));
+    return environment;
+}
+
+bool TChildProcess::WaitStopped() {
+    while (!Io.Exists(StopMarker)) {
+        if (!Started() || WaitFor(std::chrono::milliseconds(1))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TChildProcess::Continue() {
+    std::error_code ignored;
+    std::filesystem::remove(PathOfUtf8(Io.File(StopMarker)), ignored);
+}
