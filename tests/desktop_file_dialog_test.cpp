@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -141,6 +142,11 @@ struct TTypedCase {
     const char* Chosen;  // relative to the test directory; nullptr: the dialog stays
     const char* Refusal; // what the box over the dialog says, if one comes up
 };
+
+// Cases are named by their row, in test names and in failure messages alike.
+void PrintTo(const TTypedCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class FileDialogTyped : public FileDialogTest, public ::testing::WithParamInterface<TTypedCase> {};
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -38,6 +39,11 @@ struct TLookCase {
     QMessageBox::Icon Icon;
     QMessageBox::StandardButtons Buttons;
 };
+
+// Cases are named by their row, in test names and in failure messages alike.
+void PrintTo(const TLookCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class MessageBoxLook : public ::testing::TestWithParam<TLookCase> {
 protected:
@@ -83,6 +89,10 @@ struct TAnswerCase {
     TAct Act;
     int Answer;
 };
+
+void PrintTo(const TAnswerCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class MessageBoxAnswer : public ::testing::TestWithParam<TAnswerCase> {
 protected:

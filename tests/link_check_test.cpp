@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -68,6 +69,11 @@ struct TCheckCase {
     int Status;
     std::string Summary = {}; // the last line, when the case says it
 };
+
+// Cases are named by their row, in test names and in failure messages alike.
+void PrintTo(const TCheckCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 std::vector<TCheckCase> Cases() {
     const std::string transfer = "{dir}/GLXFER.DAT";

@@ -116,13 +116,28 @@ TChildProcess::TChildProcess(const TChildRun& run) {
     std::wstring environment = EnvironmentBlock(EnvironmentOf(run));
     const std::wstring directory = PathOfUtf8(run.WorkingDirectory).wstring();
     PROCESS_INFORMATION started{};
-    if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-        CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                       environment.data(), directory.empty() ? nullptr : directory.c_str(),
-                       &startup, &started)) {
-        CloseHandle(started.hThread);
-        Process = reinterpret_cast<std::intptr_t>(started.hProcess);
-        Child = static_cast<pid_t>(started.dwProcessId);
+    const bool streams =
+        in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE;
+    // Under Wine, a start among many others at once is now and then refused for a moment; a
+    // test must see its program run, not the machine's load.
+    DWORD failure = streams ? 0 : GetLastError();
+    for (int attempt = 0; streams && attempt < 5; ++attempt) {
+        if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                           CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                           directory.empty() ? nullptr : directory.c_str(), &startup, &started)) {
+            CloseHandle(started.hThread);
+            Process = reinterpret_cast<std::intptr_t>(started.hProcess);
+            Child = static_cast<pid_t>(started.dwProcessId);
+            failure = 0;
+            break;
+        }
+        failure = GetLastError();
+        Sleep(50);
+    }
+    if (Child <= 0) {
+        TProgramResult refused;
+        refused.Err = "the program could not be started: Windows error " + std::to_string(failure);
+        Result = refused;
     }
     for (HANDLE handle : {in, out, err}) {
         if (handle != INVALID_HANDLE_VALUE) {

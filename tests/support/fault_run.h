@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,12 @@ inline std::vector<TFaultMechanism> FaultMechanisms() {
 #endif
 }
 
+inline void PrintTo(TFaultMechanism mechanism, std::ostream* out) {
+    *out << (mechanism == TFaultMechanism::Preload ? "Preload" : "Seam");
+}
+
 inline std::string FaultMechanismName(const testing::TestParamInfo<TFaultMechanism>& info) {
-    return info.param == TFaultMechanism::Preload ? "Preload" : "Seam";
+    return testing::PrintToString(info.param);
 }
 
 // A run of the link on the chart in dir with the faults.
