@@ -1,5 +1,6 @@
 #include "app/console_front_end.h"
 
+#include "app/interruption.h"
 #include "app/link_texts.h"
 #include "app/link_window.h"
 #include "jobs/system.h"
@@ -66,6 +67,9 @@ int ExitStatusOf(TLinkOutcome outcome) {
     case TLinkOutcome::NotRun:
     case TLinkOutcome::DialogFailed:
     case TLinkOutcome::JobFailed:
+    case TLinkOutcome::StoppedUnchanged:
+    case TLinkOutcome::StoppedAfterChart:
+    case TLinkOutcome::StoppedAfterLink:
         break;
     }
     return ExitJobFailed;
@@ -93,6 +97,11 @@ public:
 private:
     unsigned Previous;
 };
+
+void ReportStopped(std::FILE* err, TLinkOutcome outcome, const std::string& chart) {
+    std::fputs((StoppedText(outcome, chart) + "\n").c_str(), err);
+    std::fflush(err);
+}
 
 } // namespace
 
@@ -142,6 +151,7 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
     options.Err = streams.Err;
     options.LiveProgress = System().IsTerminal(streams.Err);
     options.Columns = options.LiveProgress ? TerminalColumns(streams.Err) : 80;
+    options.ColumnsNow = [err = streams.Err] { return TerminalColumns(err); };
     if (parsed.ChartPath) {
         const std::string path = Absolute(*parsed.ChartPath);
         const std::filesystem::path directory = PathOfUtf8(path).parent_path();
@@ -158,6 +168,7 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
     }
 
     RegisterProgramResources();
+    System().CatchInterruptions();
     TConsoleBackend backend(options);
     TBackend* previous = SetBackend(&backend);
     int status = ExitJobFailed;
@@ -165,6 +176,10 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
         TLinkWindow window(nullptr, ApplicationTitle());
         window.RunLink();
         status = ExitStatusOf(window.Outcome);
+        if (IsStopped(window.Outcome)) {
+            ReportStopped(streams.Err, window.Outcome, window.FileName);
+            status = StoppedStatus(System().Interruption());
+        }
     }
     SetBackend(previous);
     std::fflush(streams.Out);

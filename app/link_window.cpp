@@ -97,13 +97,25 @@ void TLinkWindow::RunLink() {
     const std::string about = ApplicationTitle() + "\r\n\r\n" + CopyrightLine;
     BWCCMessageBox(HWindow, about, AboutCaption, MB_ICONINFORMATION);
     if (!AskForChart()) {
+        if (Outcome == TLinkOutcome::Cancelled) {
+            StopsHere(TLinkOutcome::StoppedUnchanged);
+        }
         return;
     }
     TLinkLock lock;
-    if (!TakeDirectory(*this, lock) || !ExportChart()) {
+    if (StopsHere(TLinkOutcome::StoppedUnchanged) || !TakeDirectory(*this, lock) ||
+        !ExportChart() || StopsHere(TLinkOutcome::StoppedAfterChart)) {
         return;
     }
     ImportTransfer();
+}
+
+bool TLinkWindow::StopsHere(TLinkOutcome stopped) {
+    if (System().Interruption() == 0) {
+        return false;
+    }
+    Outcome = stopped;
+    return true;
 }
 
 bool TLinkWindow::AskForChart() {
@@ -127,7 +139,9 @@ bool TLinkWindow::ExportChart() {
     ChartJob = std::make_unique<TChartExport>(paths.Chart, paths.ChartExport);
     Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
     const int result = ChartJob->Run(Meter.get());
-    if (result != 0) {
+    if (result != 0 && ChartJob->LastError().code == InterruptedCode) {
+        Outcome = TLinkOutcome::StoppedUnchanged;
+    } else if (result != 0) {
         // The progress dialog stays on the screen behind the error.
         ShowJobError(ChartJob->LastError());
         Outcome = TLinkOutcome::JobFailed;
@@ -141,19 +155,27 @@ void TLinkWindow::ImportTransfer() {
     const TLinkPaths paths = DeriveLinkPaths(FileName);
     ImportJob = std::make_unique<TTransferImport>(paths.Transfer, paths.Import);
     Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
-    if (ImportJob->Run(Meter.get()) != 0) {
-        const JobError& error = ImportJob->LastError();
+    const int result = ImportJob->Run(Meter.get());
+    const JobError& error = ImportJob->LastError();
+    if (result != 0 && error.code == InterruptedCode) {
+        Outcome = TLinkOutcome::StoppedAfterChart;
+        Meter.reset();
+    } else if (result != 0) {
         ShowJobError(error);
         Outcome = error.code == NothingToImportCode ? TLinkOutcome::NothingToImport
                                                     : TLinkOutcome::JobFailed;
         Meter.reset();
     } else {
-        // The notice comes only once the progress dialog has gone.
+        // The notice comes only once the progress dialog has gone, and not at all for a run
+        // asked to stop while the link completed: it stops without a further box.
         Meter.reset();
-        BWCCMessageBox(
-            HWindow, FormatText(NoticeFormat, AccountingProgramName, ImportJob->TargetPath.c_str()),
-            NoticeCaption, MB_OK);
-        Outcome = TLinkOutcome::Completed;
+        if (!StopsHere(TLinkOutcome::StoppedAfterLink)) {
+            BWCCMessageBox(
+                HWindow,
+                FormatText(NoticeFormat, AccountingProgramName, ImportJob->TargetPath.c_str()),
+                NoticeCaption, MB_OK);
+            Outcome = TLinkOutcome::Completed;
+        }
     }
     // Destroying the import also ends the account index.
     ImportJob.reset();

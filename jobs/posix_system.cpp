@@ -4,7 +4,9 @@
 #include "jobs/system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -99,6 +101,25 @@ int WriteAll(int fd, std::string_view bytes, off_t offset) {
         done += static_cast<std::size_t>(put);
     }
     return 0;
+}
+
+// The first stop request's signal; a handler may only touch a lock-free atomic.
+std::atomic<int> CaughtSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void NoteInterruption(int signal) {
+    int none = 0;
+    CaughtSignal.compare_exchange_strong(none, signal);
+}
+
+// Without SA_RESTART: a prompt waiting for a key returns at once and sees the request. Every
+// read and write of the jobs already tries an interrupted call again.
+void CatchSignal(int signal) {
+    struct sigaction action {};
+    action.sa_handler = NoteInterruption;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    ::sigaction(signal, &action, nullptr);
 }
 
 const char* DirectoryPath(const std::string& directory) {
@@ -272,6 +293,14 @@ public:
     // A terminal here shows what the locale says; the program writes UTF-8 as it is.
     unsigned BeginUtf8Terminal() override { return 0; }
     void EndUtf8Terminal(unsigned) override {}
+
+    void CatchInterruptions() override {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            CatchSignal(signal);
+        }
+    }
+
+    int Interruption() override { return CaughtSignal.load(std::memory_order_relaxed); }
 };
 
 } // namespace

@@ -256,6 +256,10 @@ void TQtBackend::WindowInvalidated(HWND window, bool) {
     }
 }
 
+void TQtBackend::WindowUpdateNow(HWND) {
+    FlushPainting();
+}
+
 void TQtBackend::MarkDirty(HWND window) {
     Dirty.insert(ShownBy(window));
     if (std::chrono::steady_clock::now() - LastPainting >= PaintInterval) {

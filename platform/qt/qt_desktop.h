@@ -32,6 +32,7 @@ public:
     void WindowMoved(HWND window) override;
     void WindowTextChanged(HWND window) override;
     void WindowInvalidated(HWND window, bool erase) override;
+    void WindowUpdateNow(HWND window) override;
 
     int RunMessageLoop(const std::function<void()>& idle) override;
     void PostQuit(int status) override;

@@ -58,6 +58,8 @@ public:
     }
     unsigned BeginUtf8Terminal() override { return Next.BeginUtf8Terminal(); }
     void EndUtf8Terminal(unsigned previous) override { Next.EndUtf8Terminal(previous); }
+    void CatchInterruptions() override { Next.CatchInterruptions(); }
+    int Interruption() override { return Next.Interruption(); }
 
 private:
     TSystem& Next;
