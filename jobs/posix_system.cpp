@@ -112,12 +112,18 @@ extern "C" void NoteInterruption(int signal) {
     CaughtSignal.compare_exchange_strong(none, signal);
 }
 
+constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 // Without SA_RESTART: a prompt waiting for a key returns at once and sees the request. Every
-// read and write of the jobs already tries an interrupted call again.
+// read and write of the jobs already tries an interrupted call again. The other stop signals
+// wait while one is noted, so the first to arrive is the one noted.
 void CatchSignal(int signal) {
     struct sigaction action {};
     action.sa_handler = NoteInterruption;
     sigemptyset(&action.sa_mask);
+    for (const int other : StopSignals) {
+        sigaddset(&action.sa_mask, other);
+    }
     action.sa_flags = 0;
     ::sigaction(signal, &action, nullptr);
 }
@@ -295,7 +301,7 @@ public:
     void EndUtf8Terminal(unsigned) override {}
 
     void CatchInterruptions() override {
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const int signal : StopSignals) {
             CatchSignal(signal);
         }
     }
