@@ -1,4 +1,5 @@
 #include "platform/console/console_backend.h"
+#include "platform/console/file_prompt.h"
 
 #include "jobs/utf8_path.h"
 #include "platform/windows_api.h"
@@ -187,6 +188,28 @@ TEST_F(ConsoleBackendTest, PromptExpandsTheHomeDirectory) {
     }
     EXPECT_TRUE(chosen);
     EXPECT_EQ(FileName, Dir.File("CHART.IIF"));
+}
+
+TEST(PathOfAnswer, TakesAPathAsItIsPasted) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"/b/CHART.IIF", "/b/CHART.IIF"},
+        {"  /b/CHART.IIF \t", "/b/CHART.IIF"},
+        {"'/b/MY CHART.IIF'", "/b/MY CHART.IIF"},
+        {" \"/b/MY CHART.IIF\" ", "/b/MY CHART.IIF"},
+        {"'/b/CHART.IIF\"", "'/b/CHART.IIF\""}, // quotes that do not pair are the name's
+        {"'", "'"},
+        {"''", ""},
+#ifndef _WIN32
+        {"/b/MY\\ CHART.IIF", "/b/MY CHART.IIF"},
+        {"/b/CHART\\", "/b/CHART\\"},
+#else
+        {"C:\\b\\CHART.IIF", "C:\\b\\CHART.IIF"},
+#endif
+        {"   ", ""},
+    };
+    for (const auto& [answer, path] : cases) {
+        EXPECT_EQ(PathOfAnswer(answer), path) << answer;
+    }
 }
 
 TEST_F(ConsoleBackendTest, AGivenPathIsAnsweredWhenItsDirectoryExists) {
