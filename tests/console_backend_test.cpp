@@ -339,6 +339,21 @@ std::vector<std::string> Drawings(const std::string& printed) {
     return drawings;
 }
 
+// The drawing, without the blanks that clear a longer one, ends in a percentage, whole.
+bool EndsInAWholeFigure(std::string drawing) {
+    drawing.erase(drawing.find_last_not_of(' ') + 1);
+    for (const char* figure : {"0%", "25%", "50%"}) {
+        for (const std::string& counter :
+             {std::string(figure), std::string(figure) + " complete"}) {
+            const bool whole = drawing == counter || drawing.ends_with(" " + counter);
+            if (whole) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // What gives way on a narrow terminal: the title, the status, the bar's cells, the counter's
 // label, never the figure. Every drawing fits and ends in the counter's figure, whole.
 TEST_F(LiveLineTest, FitsEveryWidthAndKeepsTheCounterWhole) {
@@ -366,7 +381,7 @@ TEST_F(LiveLineTest, FitsEveryWidthAndKeepsTheCounterWhole) {
         for (const std::string& drawing : Drawings(printed)) {
             EXPECT_LE(drawing.size(), static_cast<std::size_t>(c.Columns - 1)) << drawing;
             if (drawing.find('%') != std::string::npos) {
-                EXPECT_THAT(drawing, ::testing::ContainsRegex("(0|25|50)%( complete)? *$"));
+                EXPECT_TRUE(EndsInAWholeFigure(drawing)) << drawing;
             }
         }
     }

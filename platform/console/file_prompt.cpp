@@ -80,7 +80,9 @@ std::string Unescaped(std::string_view text) {
 std::optional<std::string> Ask(std::FILE* in, std::FILE* err, const std::string& prompt) {
     const bool terminal = System().IsTerminal(in);
     std::optional<std::string> answer;
-    if (terminal && HasLineEditor()) {
+    if (System().Interruption() != 0) {
+        // Asked to stop before the question: nobody waits for a key.
+    } else if (terminal && HasLineEditor()) {
         answer = EditLine(in, err, prompt);
     } else {
         std::fputs(prompt.c_str(), err);
