@@ -307,6 +307,8 @@ public:
     }
 
     int Interruption() override { return CaughtSignal.load(std::memory_order_relaxed); }
+
+    void NoteInterruption(int signal) override { ::NoteInterruption(signal); }
 };
 
 } // namespace

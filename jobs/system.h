@@ -160,6 +160,9 @@ public:
     // Ctrl+C and Ctrl+Break, SIGHUP 1 for a closed terminal, SIGTERM 15); 0 while none came.
     // Cheap enough to ask once per record.
     virtual int Interruption() = 0;
+    // A request to stop that the program itself received (its main window closed, the session
+    // ending), noted as a caught one is, unless one was noted before.
+    virtual void NoteInterruption(int signal) = 0;
 };
 
 // The system that every call goes to: the build's own, or the one a test put in front.

@@ -634,6 +634,11 @@ public:
     }
 
     int Interruption() override { return CaughtSignal.load(std::memory_order_relaxed); }
+
+    void NoteInterruption(int signal) override {
+        int none = 0;
+        CaughtSignal.compare_exchange_strong(none, signal);
+    }
 };
 
 } // namespace

@@ -60,6 +60,7 @@ public:
     void EndUtf8Terminal(unsigned previous) override { Next.EndUtf8Terminal(previous); }
     void CatchInterruptions() override { Next.CatchInterruptions(); }
     int Interruption() override { return Next.Interruption(); }
+    void NoteInterruption(int signal) override { Next.NoteInterruption(signal); }
 
 private:
     TSystem& Next;
