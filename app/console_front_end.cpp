@@ -2,6 +2,7 @@
 
 #include "ferrox_version.h"
 
+#include "app/interruption.h"
 #include "app/link_texts.h"
 #include "app/link_window.h"
 #include "jobs/link_check.h"
@@ -72,6 +73,9 @@ int ExitStatusOf(TLinkOutcome outcome) {
     case TLinkOutcome::NotRun:
     case TLinkOutcome::DialogFailed:
     case TLinkOutcome::JobFailed:
+    case TLinkOutcome::StoppedUnchanged:
+    case TLinkOutcome::StoppedAfterChart:
+    case TLinkOutcome::StoppedAfterLink:
         break;
     }
     return ExitJobFailed;
@@ -127,6 +131,11 @@ std::optional<std::string> ChosenChart(const TConsoleArgs& parsed, std::string& 
         return std::nullopt;
     }
     return path;
+}
+
+void ReportStopped(std::FILE* err, TLinkOutcome outcome, const std::string& chart) {
+    std::fputs((StoppedText(outcome, chart) + "\n").c_str(), err);
+    std::fflush(err);
 }
 
 } // namespace
@@ -197,6 +206,7 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
     options.Err = streams.Err;
     options.LiveProgress = System().IsTerminal(streams.Err);
     options.Columns = options.LiveProgress ? TerminalColumns(streams.Err) : 80;
+    options.ColumnsNow = [err = streams.Err] { return TerminalColumns(err); };
     if (parsed.ChartPath) {
         std::string problem;
         const std::optional<std::string> path = ChosenChart(parsed, problem);
@@ -215,6 +225,7 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
     }
 
     RegisterProgramResources();
+    System().CatchInterruptions();
     TConsoleBackend backend(options);
     TBackend* previous = SetBackend(&backend);
     int status = ExitJobFailed;
@@ -224,6 +235,10 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
         status = ExitStatusOf(window.Outcome);
         for (const std::string& warning : window.HistoryWarnings) {
             std::fprintf(streams.Err, "warning: %s\n", warning.c_str());
+        }
+        if (IsStopped(window.Outcome)) {
+            ReportStopped(streams.Err, window.Outcome, window.FileName);
+            status = StoppedStatus(System().Interruption());
         }
     }
     SetBackend(previous);

@@ -2,8 +2,10 @@
 
 #include "app/console_front_end.h"
 #include "app/link_app.h"
+#include "jobs/system.h"
 #include "resources/program_resources.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -40,6 +42,8 @@ int RunDesktop(int& argc, char** argv, TDesktopOptions options, std::string_view
         return ExitUsage;
     }
     std::unique_ptr<TBackend> desktop = MakeDesktopBackend(argc, argv, options);
+    // Noted as a terminal's closing would be; the run then ends without a further box.
+    OnStopRequest(*desktop, [] { System().NoteInterruption(SIGHUP); });
     RegisterProgramResources();
     TBackend* previous = SetBackend(desktop.get());
     const int status = WinMain(nullptr, nullptr, StartingPoint(chart), SW_SHOWNORMAL);

@@ -1,5 +1,6 @@
 #include "app/link_window.h"
 
+#include "app/interruption.h"
 #include "app/link_texts.h"
 #include "jobs/chart_export.h"
 #include "jobs/file_paths.h"
@@ -102,28 +103,43 @@ void TLinkWindow::RunLink() {
     const std::string about = ApplicationTitle() + "\r\n\r\n" + CopyrightLine;
     BWCCMessageBox(HWindow, about, AboutCaption, MB_ICONINFORMATION);
     if (!AskForChart()) {
+        if (Outcome == TLinkOutcome::Cancelled) {
+            StopsHere(TLinkOutcome::StoppedUnchanged);
+        }
         return;
     }
     TLinkLock lock;
-    if (!TakeDirectory(*this, lock)) {
+    if (StopsHere(TLinkOutcome::StoppedUnchanged) || !TakeDirectory(*this, lock)) {
         return;
     }
     // Only a run that holds the directory writes there, its history included.
     TLinkHistory history(DirectoryOf(FileName));
     Record = TLinkRecord{FileName, {}, 0, {}};
     HistoryWarnings.clear();
-    if (ExportChart()) {
+    if (ExportChart() && !StopsHere(TLinkOutcome::StoppedAfterChart)) {
         ImportTransfer(history);
     }
     LogRun(history);
 }
 
 void TLinkWindow::LogRun(TLinkHistory& history) {
+    // A stopped run shows no box: its log line says what it left, as the terminal does.
+    if (IsStopped(Outcome) && Record.Outcome.empty()) {
+        Record.Outcome = StoppedText(Outcome, FileName);
+    }
     const std::string note = HistoryWarnings.empty() ? std::string() : HistoryWarnings.front();
     std::string failed = history.Log(Record, note);
     if (!failed.empty()) {
         HistoryWarnings.push_back(std::move(failed));
     }
+}
+
+bool TLinkWindow::StopsHere(TLinkOutcome stopped) {
+    if (System().Interruption() == 0) {
+        return false;
+    }
+    Outcome = stopped;
+    return true;
 }
 
 bool TLinkWindow::AskForChart() {
@@ -148,7 +164,9 @@ bool TLinkWindow::ExportChart() {
     Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
     const int result = ChartJob->Run(Meter.get());
     Record.Accounts = ChartJob->ItemCount;
-    if (result != 0) {
+    if (result != 0 && ChartJob->LastError().code == InterruptedCode) {
+        Outcome = TLinkOutcome::StoppedUnchanged;
+    } else if (result != 0) {
         // The progress dialog stays on the screen behind the error.
         const JobError& error = ChartJob->LastError();
         Record.Outcome = OneLineOutcome(error.caption, error.text);
@@ -173,21 +191,27 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
     Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
     const int result = ImportJob->Run(Meter.get());
     Record.Totals = ImportJob->Totals;
-    if (result != 0) {
-        const JobError& error = ImportJob->LastError();
+    const JobError& error = ImportJob->LastError();
+    if (result != 0 && error.code == InterruptedCode) {
+        Outcome = TLinkOutcome::StoppedAfterChart;
+        Meter.reset();
+    } else if (result != 0) {
         Record.Outcome = OneLineOutcome(error.caption, error.text);
         ShowJobError(error);
         Outcome = error.code == NothingToImportCode ? TLinkOutcome::NothingToImport
                                                     : TLinkOutcome::JobFailed;
         Meter.reset();
     } else {
-        // The notice comes only once the progress dialog has gone.
+        // The notice comes only once the progress dialog has gone, and not at all for a run
+        // asked to stop while the link completed: it stops without a further box.
         Meter.reset();
-        const std::string notice =
-            FormatText(NoticeFormat, AccountingProgramName, ImportJob->TargetPath.c_str());
-        Record.Outcome = OneLineOutcome(NoticeCaption, notice);
-        BWCCMessageBox(HWindow, notice, NoticeCaption, MB_OK);
-        Outcome = TLinkOutcome::Completed;
+        if (!StopsHere(TLinkOutcome::StoppedAfterLink)) {
+            const std::string notice =
+                FormatText(NoticeFormat, AccountingProgramName, ImportJob->TargetPath.c_str());
+            Record.Outcome = OneLineOutcome(NoticeCaption, notice);
+            BWCCMessageBox(HWindow, notice, NoticeCaption, MB_OK);
+            Outcome = TLinkOutcome::Completed;
+        }
     }
     // Destroying the import also ends the account index.
     ImportJob.reset();

@@ -16,8 +16,20 @@ class TTransferImport;
 class TMeterDialog;
 struct JobError;
 
-// How the last run ended; the terminal program turns it into its exit status.
-enum class TLinkOutcome { NotRun, Cancelled, DialogFailed, JobFailed, NothingToImport, Completed };
+// How the last run ended; the terminal program turns it into its exit status. A run asked to
+// stop ends at a safe point, and says what it left: no file changed, GLCOAT.DAT written while
+// GLXFER.DAT still waits, or the whole link done.
+enum class TLinkOutcome {
+    NotRun,
+    Cancelled,
+    DialogFailed,
+    JobFailed,
+    NothingToImport,
+    Completed,
+    StoppedUnchanged,
+    StoppedAfterChart,
+    StoppedAfterLink
+};
 
 // The main window's class, as the desktop sees it.
 inline constexpr const char* WindowClassName = "FerroxClass";
@@ -54,6 +66,8 @@ public:
 
 private:
     bool AskForChart();
+    // A safe point between the steps: true, with the outcome set, when the run was asked to stop.
+    bool StopsHere(TLinkOutcome stopped);
     bool ExportChart();
     void ImportTransfer(TLinkHistory& history);
     void LogRun(TLinkHistory& history);

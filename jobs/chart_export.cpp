@@ -62,6 +62,9 @@ long long TChartExport::ScanChart(TJobProgress* meter) {
         !ReadAccounts(meter, lines, columns, accounts)) {
         return 0;
     }
+    if (LastError().code == InterruptedCode) {
+        return 0;
+    }
     if (SourceFile.Failed()) {
         FailRead(SourcePath);
         return 0;
@@ -77,7 +80,7 @@ long long TChartExport::ScanChart(TJobProgress* meter) {
 bool TChartExport::FindAccountSection(TJobProgress* meter, long long& lines,
                                       TChartColumns& columns) {
     std::string_view line;
-    while (SourceFile.ReadLine(line)) {
+    while (!StopRequested() && SourceFile.ReadLine(line)) {
         UpdateMeter(meter, ++lines);
         if (lines == 1) {
             line = WithoutByteOrderMark(line);
@@ -97,6 +100,9 @@ bool TChartExport::ReadAccounts(TJobProgress* meter, long long& lines, const TCh
                                 long long& accounts) {
     std::string_view line;
     while (SourceFile.ReadLine(line) && !EndsAccountSection(line)) {
+        if (StopRequested()) {
+            return false;
+        }
         UpdateMeter(meter, ++lines);
         const TAccountLine account = SplitAccountLine(line, columns);
         if (account.Kind == TAccountLineKind::EndOfSection) {
@@ -156,6 +162,11 @@ int TChartExport::Run(TJobProgress* meter) {
         FailRead(SourcePath);
         return Abandon();
     }
+    // The last safe point: once the commit begins, GLCOAT.DAT is put in place whatever comes.
+    if (StopRequested()) {
+        return Abandon();
+    }
+    ReportSaving(meter, TargetPath);
     if (TargetFile.Commit() != 0) {
         FailCommit();
         return Abandon();

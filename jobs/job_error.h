@@ -7,6 +7,8 @@
 
 inline constexpr std::int16_t ErrorCode = 0;
 inline constexpr std::int16_t NothingToImportCode = 2;
+// The job stopped at a safe point because the run was asked to stop; nothing is shown for it.
+inline constexpr std::int16_t InterruptedCode = 3;
 
 struct JobError {
     std::int16_t code = ErrorCode;

@@ -14,6 +14,9 @@ public:
     virtual void Start(std::string_view title, std::string_view status, std::string_view itemLabel,
                        int mode, bool display, long long total, long long position) = 0;
     virtual void Update(long long position) = 0;
+    // The named file is being made durable, which can take a while for a large one; a front end
+    // may say so. The phase's texts stay as they are.
+    virtual void Saving(std::string_view /*fileName*/) {}
 
 protected:
     // Owned and destroyed by whoever made it, never through this interface.

@@ -4,7 +4,9 @@
 #include "jobs/system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -99,6 +101,31 @@ int WriteAll(int fd, std::string_view bytes, off_t offset) {
         done += static_cast<std::size_t>(put);
     }
     return 0;
+}
+
+// The first stop request's signal; a handler may only touch a lock-free atomic.
+std::atomic<int> CaughtSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void NoteInterruption(int signal) {
+    int none = 0;
+    CaughtSignal.compare_exchange_strong(none, signal);
+}
+
+constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Without SA_RESTART: a prompt waiting for a key returns at once and sees the request. Every
+// read and write of the jobs already tries an interrupted call again. The other stop signals
+// wait while one is noted, so the first to arrive is the one noted.
+void CatchSignal(int signal) {
+    struct sigaction action {};
+    action.sa_handler = NoteInterruption;
+    sigemptyset(&action.sa_mask);
+    for (const int other : StopSignals) {
+        sigaddset(&action.sa_mask, other);
+    }
+    action.sa_flags = 0;
+    ::sigaction(signal, &action, nullptr);
 }
 
 const char* DirectoryPath(const std::string& directory) {
@@ -287,6 +314,16 @@ public:
     // A terminal here shows what the locale says; the program writes UTF-8 as it is.
     unsigned BeginUtf8Terminal() override { return 0; }
     void EndUtf8Terminal(unsigned) override {}
+
+    void CatchInterruptions() override {
+        for (const int signal : StopSignals) {
+            CatchSignal(signal);
+        }
+    }
+
+    int Interruption() override { return CaughtSignal.load(std::memory_order_relaxed); }
+
+    void NoteInterruption(int signal) override { ::NoteInterruption(signal); }
 };
 
 } // namespace

@@ -159,6 +159,18 @@ public:
     // Lets the terminal show UTF-8 for the run; gives back what EndUtf8Terminal puts back.
     virtual unsigned BeginUtf8Terminal() = 0;
     virtual void EndUtf8Terminal(unsigned previous) = 0;
+
+    // From now on a request to stop (Ctrl+C, SIGTERM, a closed terminal) no longer ends the
+    // process: it is only noted, for Interruption to tell, and the run stops itself at its next
+    // safe point. Requests after the first are noted no further, so they cannot cut that short.
+    virtual void CatchInterruptions() = 0;
+    // The first request caught, as its POSIX signal number whatever the system (SIGINT 2 for
+    // Ctrl+C and Ctrl+Break, SIGHUP 1 for a closed terminal, SIGTERM 15); 0 while none came.
+    // Cheap enough to ask once per record.
+    virtual int Interruption() = 0;
+    // A request to stop that the program itself received (its main window closed, the session
+    // ending), noted as a caught one is, unless one was noted before.
+    virtual void NoteInterruption(int signal) = 0;
 };
 
 // The system that every call goes to: the build's own, or the one a test put in front.

@@ -133,6 +133,12 @@ int TTransferImport::Run(TJobProgress* meter) {
         TargetFile.Discard();
         return FailRead(SourcePath);
     }
+    // The last safe point: from the commit on, the link completes with the marking.
+    if (StopRequested()) {
+        TargetFile.Discard();
+        return -1;
+    }
+    ReportSaving(meter, TargetPath);
     if (TargetFile.Commit() != 0) {
         TargetFile.Discard();
         return FailCommit();
@@ -140,6 +146,7 @@ int TTransferImport::Run(TJobProgress* meter) {
     if (Committed) {
         Committed();
     }
+    ReportSaving(meter, SourcePath);
     return MarkConsumed() == 0 ? 0 : -1;
 }
 
@@ -161,6 +168,9 @@ int TTransferImport::ConvertRecords(TJobProgress* meter) {
         }
         if (index == ItemCount) {
             break;
+        }
+        if (StopRequested()) {
+            return -1;
         }
         // One record the plain way: whatever a batch stopped before is settled here.
         if (meter != nullptr) {
@@ -194,6 +204,9 @@ int TTransferImport::ConvertBatches(TBatchConverter& batches, TJobProgress* mete
     const std::vector<TConvertedRun>* written = nullptr;
     long long writtenFrom = index;
     for (;;) {
+        if (StopRequested()) {
+            return -1;
+        }
         // More is read only once not even a record is left: a batch takes what the last read
         // brought, so the bytes are not moved aside to make room for the next read.
         SourceFile.Prefill(GlxferLineLength + 2);

@@ -1,7 +1,10 @@
 #include "jobs/transfer_job.h"
 
+#include "jobs/file_paths.h"
 #include "jobs/job_messages.h"
+#include "jobs/job_progress.h"
 #include "jobs/message_format.h"
+#include "jobs/system.h"
 
 #include <utility>
 
@@ -46,4 +49,18 @@ int TTransferJob::FailCommit() {
 
 int TTransferJob::FailRead(const std::string& path) {
     return Fail(ReadFailedText, path);
+}
+
+bool TTransferJob::StopRequested() {
+    if (System().Interruption() == 0) {
+        return false;
+    }
+    ReportError(JobError{InterruptedCode, "", ""});
+    return true;
+}
+
+void TTransferJob::ReportSaving(TJobProgress* meter, const std::string& path) {
+    if (meter != nullptr) {
+        meter->Saving(std::string_view(path).substr(DirectoryOf(path).size()));
+    }
 }

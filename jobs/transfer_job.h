@@ -42,4 +42,8 @@ protected:
     // The target could not be put in place: in use by another program, or a write failure.
     int FailCommit();
     int FailRead(const std::string& path);
+    // A safe point: true after reporting the interruption when the run was asked to stop.
+    bool StopRequested();
+    // Tells the meter, when there is one, that the target is being made durable.
+    void ReportSaving(TJobProgress* meter, const std::string& path);
 };

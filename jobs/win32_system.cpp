@@ -310,15 +310,57 @@ std::optional<std::string> Environment(const wchar_t* name) {
 
 // The console's own output code page while the run has set UTF-8; 0 when it has not.
 std::atomic<UINT> ConsoleCodePage{0};
+// Whether stop requests are only noted (CatchInterruptions), and the first one noted, as the
+// POSIX signal number that stands for it.
+std::atomic<bool> CatchingInterruptions{false};
+std::atomic<int> CaughtSignal{0};
 
-// Ctrl+C and closing the window end the program without unwinding: the console gets its own
-// code page back first, then the default handler ends the program.
-BOOL WINAPI RestoreCodePage(DWORD) {
+constexpr int SignalHangUp = 1;
+constexpr int SignalInterrupt = 2;
+constexpr int SignalTerminate = 15;
+
+int SignalOf(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        return SignalInterrupt;
+    case CTRL_CLOSE_EVENT:
+        return SignalHangUp;
+    default:
+        return SignalTerminate;
+    }
+}
+
+void RestoreCodePage() {
     const UINT previous = ConsoleCodePage.exchange(0);
     if (previous != 0) {
         SetConsoleOutputCP(previous);
     }
-    return FALSE;
+}
+
+// The one console control handler of the program, on a thread of its own. While stop requests
+// are caught it notes them; for Ctrl+C and Ctrl+Break the program goes on. For a closed console,
+// a logoff or a shutdown the system ends the process once the handler returns, so the handler
+// waits instead, and the process ends when the run has wound down and main returns. Otherwise
+// the console gets its own code page back and the default handler ends the program without
+// unwinding.
+BOOL WINAPI ConsoleControl(DWORD event) {
+    if (!CatchingInterruptions.load()) {
+        RestoreCodePage();
+        return FALSE;
+    }
+    int none = 0;
+    CaughtSignal.compare_exchange_strong(none, SignalOf(event));
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        return TRUE;
+    }
+    Sleep(INFINITE);
+    return TRUE;
+}
+
+void InstallConsoleControl() {
+    static const bool installed = SetConsoleCtrlHandler(ConsoleControl, TRUE) != 0;
+    (void)installed;
 }
 
 HANDLE StreamHandle(std::FILE* stream) {
@@ -595,7 +637,7 @@ public:
         const UINT previous = GetConsoleOutputCP();
         if (previous != 0 && previous != CP_UTF8) {
             ConsoleCodePage = previous;
-            SetConsoleCtrlHandler(RestoreCodePage, TRUE);
+            InstallConsoleControl();
             SetConsoleOutputCP(CP_UTF8);
         }
         return previous;
@@ -604,8 +646,19 @@ public:
     void EndUtf8Terminal(unsigned previous) override {
         if (previous != 0 && ConsoleCodePage.exchange(0) != 0) {
             SetConsoleOutputCP(previous);
-            SetConsoleCtrlHandler(RestoreCodePage, FALSE);
         }
+    }
+
+    void CatchInterruptions() override {
+        CatchingInterruptions = true;
+        InstallConsoleControl();
+    }
+
+    int Interruption() override { return CaughtSignal.load(std::memory_order_relaxed); }
+
+    void NoteInterruption(int signal) override {
+        int none = 0;
+        CaughtSignal.compare_exchange_strong(none, signal);
     }
 };
 

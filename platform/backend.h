@@ -41,6 +41,11 @@ public:
     virtual void WindowTextChanged(HWND) {}
     // The window's look changed (a control's state) and wants painting.
     virtual void WindowInvalidated(HWND, bool /*erase*/) {}
+    // Whatever of the window still waits to be painted is painted now (UpdateWindow).
+    virtual void WindowUpdateNow(HWND) {}
+    // A remark on the work behind a dialog that the dialog itself does not show ("Saving
+    // GLXFER.IIF"); an empty one takes it back. A backend may show it, or not.
+    virtual void WindowNote(HWND, std::string_view /*note*/) {}
 
     // The message loop: handles what arrives and calls idle whenever nothing is waiting, until
     // the quit message; returns its status. A backend without messages of its own (the

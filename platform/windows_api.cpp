@@ -106,6 +106,22 @@ bool InvalidateRect(HWND window, const TRect*, bool erase) {
     return true;
 }
 
+bool UpdateWindow(HWND window) {
+    if (!IsLiveWindow(window)) {
+        return false;
+    }
+    Backend().WindowUpdateNow(window);
+    return true;
+}
+
+bool SetWindowNote(HWND window, std::string_view note) {
+    if (!IsLiveWindow(window)) {
+        return false;
+    }
+    Backend().WindowNote(window, note);
+    return true;
+}
+
 // Answers whether the window was visible before, as the window system always has.
 bool ShowWindow(HWND window, int command) {
     if (!IsLiveWindow(window)) {

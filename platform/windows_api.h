@@ -39,6 +39,11 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // rect == nullptr invalidates the whole window.
 bool InvalidateRect(HWND window, const TRect* rect, bool erase);
 bool ShowWindow(HWND window, int command);
+// Paints at once what of the window waits to be painted.
+bool UpdateWindow(HWND window);
+// Not of the Windows API: passes the backend a remark on the work behind a window (see
+// TBackend::WindowNote).
+bool SetWindowNote(HWND window, std::string_view note);
 bool GetWindowRect(HWND window, TRect* rect);
 bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, unsigned flags);
 int GetSystemMetrics(int index);

@@ -86,6 +86,10 @@ TMeterDialog::~TMeterDialog() {
 void TMeterDialog::Start(std::string_view title, std::string_view status,
                          std::string_view itemLabel, int mode, bool display, long long total,
                          long long position) {
+    // The phase that ends is seen in its final state before the new texts replace it.
+    if (HWindow != nullptr) {
+        UpdateWindow(HWindow);
+    }
     TitleText = std::string(title);
     StatusLine = std::string(status);
     ItemLabel = std::string(itemLabel);
@@ -113,6 +117,13 @@ void TMeterDialog::Update(long long position) {
         ShowCount(position);
     } else if (Mode == PercentMode) {
         ShowPercent(position);
+    }
+}
+
+void TMeterDialog::Saving(std::string_view fileName) {
+    if (HWindow != nullptr) {
+        UpdateWindow(HWindow);
+        SetWindowNote(HWindow, "Saving " + std::string(fileName));
     }
 }
 

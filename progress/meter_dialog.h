@@ -24,6 +24,8 @@ public:
                int mode, bool display, long long total, long long position) override;
     virtual void Display();
     void Update(long long position) override;
+    // The texts stay; a backend that shows notes says that the file is being saved.
+    void Saving(std::string_view fileName) override;
 
     void SetupWindow() override;
     void CenterOnScreen();

@@ -1,4 +1,5 @@
 #include "platform/console/console_backend.h"
+#include "platform/console/file_prompt.h"
 
 #include "jobs/utf8_path.h"
 #include "platform/windows_api.h"
@@ -189,6 +190,28 @@ TEST_F(ConsoleBackendTest, PromptExpandsTheHomeDirectory) {
     EXPECT_EQ(FileName, Dir.File("CHART.IIF"));
 }
 
+TEST(PathOfAnswer, TakesAPathAsItIsPasted) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"/b/CHART.IIF", "/b/CHART.IIF"},
+        {"  /b/CHART.IIF \t", "/b/CHART.IIF"},
+        {"'/b/MY CHART.IIF'", "/b/MY CHART.IIF"},
+        {" \"/b/MY CHART.IIF\" ", "/b/MY CHART.IIF"},
+        {"'/b/CHART.IIF\"", "'/b/CHART.IIF\""}, // quotes that do not pair are the name's
+        {"'", "'"},
+        {"''", ""},
+#ifndef _WIN32
+        {"/b/MY\\ CHART.IIF", "/b/MY CHART.IIF"},
+        {"/b/CHART\\", "/b/CHART\\"},
+#else
+        {"C:\\b\\CHART.IIF", "C:\\b\\CHART.IIF"},
+#endif
+        {"   ", ""},
+    };
+    for (const auto& [answer, path] : cases) {
+        EXPECT_EQ(PathOfAnswer(answer), path) << answer;
+    }
+}
+
 TEST_F(ConsoleBackendTest, AGivenPathIsAnsweredWhenItsDirectoryExists) {
     const std::string missing = Dir.File("missing") + "/CHART.IIF";
     struct TCase {
@@ -298,27 +321,123 @@ TEST_F(LiveLineTest, RedrawsEveryChangeOnlyOutsideTheInterval) {
     }
 }
 
-TEST_F(LiveLineTest, IsCutToTheTerminalWidth) {
-    Install(true, std::chrono::milliseconds(0), 20);
-    StartImport();
-    Meter.reset();
-    const std::string printed = Err.Text();
-    EXPECT_THAT(printed, ::testing::EndsWith("\rImport ORB Data  Re\n"));
+// Each drawing of the line: the texts between a carriage return and the next one or the line end,
+// without the cursor movements of a redrawing after a width change.
+std::vector<std::string> Drawings(const std::string& printed) {
+    std::vector<std::string> drawings;
     for (std::size_t start = printed.find('\r'); start != std::string::npos;
          start = printed.find('\r', start + 1)) {
         const std::size_t end = printed.find_first_of("\r\n", start + 1);
-        ASSERT_NE(end, std::string::npos);
-        EXPECT_LE(end - start - 1, 19u) << printed.substr(start + 1, end - start - 1);
+        std::string drawing = printed.substr(start + 1, end - start - 1);
+        for (const char* sequence : {"\x1b[1A", "\x1b[J"}) {
+            if (const std::size_t at = drawing.find(sequence); at != std::string::npos) {
+                drawing.erase(at, std::string_view(sequence).size());
+            }
+        }
+        drawings.push_back(drawing);
+    }
+    return drawings;
+}
+
+// The drawing, without the blanks that clear a longer one, ends in a percentage, whole.
+bool EndsInAWholeFigure(std::string drawing) {
+    drawing.erase(drawing.find_last_not_of(' ') + 1);
+    for (const char* figure : {"0%", "25%", "50%"}) {
+        for (const std::string& counter :
+             {std::string(figure), std::string(figure) + " complete"}) {
+            const bool whole = drawing == counter || drawing.ends_with(" " + counter);
+            if (whole) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// What gives way on a narrow terminal: the title, the status, the bar's cells, the counter's
+// label, never the figure. Every drawing fits and ends in the counter's figure, whole.
+TEST_F(LiveLineTest, FitsEveryWidthAndKeepsTheCounterWhole) {
+    struct TCase {
+        int Columns;
+        std::string Final;
+    };
+    const TCase cases[] = {
+        {200, FinalDrawn.substr(1)},
+        {80, "Reading GLXFER.DAT  [##########..........]  Converting item 50% complete"},
+        {40, "[###....]  Converting item 50% complete"},
+        {20, "50% complete"},
+        {8, "50%"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Columns);
+        TStream err;
+        Options.Err = err.Get();
+        Install(true, std::chrono::milliseconds(0), c.Columns);
+        StartImport();
+        Meter.reset();
+        SetBackend(Previous);
+        const std::string printed = err.Text();
+        EXPECT_THAT(printed, ::testing::EndsWith("\r" + c.Final + "\n"));
+        for (const std::string& drawing : Drawings(printed)) {
+            EXPECT_LE(drawing.size(), static_cast<std::size_t>(c.Columns - 1)) << drawing;
+            if (drawing.find('%') != std::string::npos) {
+                EXPECT_TRUE(EndsInAWholeFigure(drawing)) << drawing;
+            }
+        }
     }
 }
 
-TEST_F(LiveLineTest, NarrowsTheBarBeforeCuttingTheCounter) {
-    Install(true, Never, 85);
-    StartImport();
+TEST_F(LiveLineTest, CountsAloneBelowTwentyColumns) {
+    Install(true, std::chrono::milliseconds(0), 19);
+    Meter->Start("Export Chart of Account", "Scanning source file", "Reading item ", CountMode,
+                 true, 0, 0);
+    Meter->Update(12);
     Meter.reset();
-    EXPECT_THAT(Err.Text(), ::testing::EndsWith("\rImport ORB Data  Reading GLXFER.DAT  "
-                                                "[#######........]  Converting item 50% "
-                                                "complete\n"));
+    EXPECT_THAT(Err.Text(), ::testing::EndsWith("\rReading item    12\n"));
+}
+
+// A terminal made narrower has wrapped the line drawn before over two rows: the redrawing
+// starts on the first of them and erases the rest, so no stale row stays.
+TEST_F(LiveLineTest, RedrawsCleanlyAfterTheWidthChanged) {
+    int columns = 80;
+    Options.ColumnsNow = [&columns] { return columns; };
+    Install(true, std::chrono::milliseconds(0));
+    StartImport();
+    columns = 40;
+    Meter->Update(3);
+    Meter.reset();
+    const std::string wide =
+        "Reading GLXFER.DAT  [##########..........]  Converting item 50% complete";
+    EXPECT_THAT(Err.Text(), ::testing::EndsWith("\r" + wide + "\r\x1b[1A\x1b[J" +
+                                                "[#####..]  Converting item 50% complete\r" +
+                                                "[#####..]  Converting item 75% complete\n"));
+}
+
+// The saving of a large file can take a while: the line says so, and ends as the dialog reads.
+TEST_F(LiveLineTest, SaysWhileAFileIsSaved) {
+    Install(true, Never);
+    StartImport();
+    Meter->Update(4);
+    Meter->Saving("GLXFER.IIF");
+    Meter.reset();
+    const std::string bar = "[####################]  Converting item 100% complete";
+    const std::string shorter(std::string_view(" completed!").size() + 1, ' ');
+    EXPECT_THAT(Err.Text(), ::testing::EndsWith(
+                                "\rImport ORB Data  Saving GLXFER.IIF  " + bar + shorter +
+                                "\rImport ORB Data  Reading GLXFER.DAT completed!  " + bar + "\n"));
+}
+
+// A phase's last count is drawn before the next phase's texts replace it, however soon.
+TEST_F(LiveLineTest, ShowsEachPhasesFinalStateBeforeTheNext) {
+    Install(true, Never);
+    Meter->Start("Export Chart of Account", "Scanning source file", "Reading item ", CountMode,
+                 true, 0, 0);
+    Meter->Update(1234);
+    Meter->Start("Export Chart of Account", "Writing GLCOAT.DAT", "Writing item ", PercentMode,
+                 false, 10, 0);
+    Meter.reset();
+    EXPECT_THAT(Err.Text(), ::testing::HasSubstr("Scanning source file  [######..............]  "
+                                                 "Reading item  1234\r"));
 }
 
 TEST_F(LiveLineTest, ClearsWhatALongerDrawingLeftWithSpaces) {

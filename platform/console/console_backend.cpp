@@ -35,7 +35,8 @@ bool IsTopLevelDialog(HWND window) {
 
 struct TConsoleBackend::TState {
     explicit TState(TConsoleOptions options)
-        : Options(std::move(options)), Live(Options.Err, Options.RedrawInterval, Options.Columns) {}
+        : Options(std::move(options)),
+          Live(Options.Err, Options.RedrawInterval, Options.Columns, Options.ColumnsNow) {}
 
     TConsoleOptions Options;
     TLiveLine Live; // used only when Options.LiveProgress
@@ -122,5 +123,17 @@ void TConsoleBackend::WindowTextChanged(HWND window) {
 void TConsoleBackend::WindowInvalidated(HWND window, bool) {
     if (State->Options.LiveProgress) {
         State->Live.Changed(window);
+    }
+}
+
+void TConsoleBackend::WindowUpdateNow(HWND window) {
+    if (State->Options.LiveProgress) {
+        State->Live.UpdateNow(window);
+    }
+}
+
+void TConsoleBackend::WindowNote(HWND window, std::string_view note) {
+    if (State->Options.LiveProgress) {
+        State->Live.Note(window, note);
     }
 }

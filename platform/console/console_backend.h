@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ struct TConsoleOptions {
     std::optional<std::string> ChosenPath;
     std::chrono::milliseconds RedrawInterval{50};
     int Columns = 80; // width of the live line's terminal
+    // When given, asked for the width at each drawing instead, so that a change is followed.
+    std::function<int()> ColumnsNow;
 };
 
 class TConsoleBackend : public TBackend {
@@ -39,6 +42,8 @@ public:
     void WindowShown(HWND, bool visible) override;
     void WindowTextChanged(HWND) override;
     void WindowInvalidated(HWND, bool erase) override;
+    void WindowUpdateNow(HWND) override;
+    void WindowNote(HWND, std::string_view note) override;
 
 private:
     struct TState;

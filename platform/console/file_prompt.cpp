@@ -2,6 +2,7 @@
 
 #include "jobs/system.h"
 #include "jobs/utf8_path.h"
+#include "platform/console/line_editor.h"
 
 #include <filesystem>
 #include <optional>
@@ -54,6 +55,48 @@ std::optional<std::string> ReadAnswer(std::FILE* in) {
     return line;
 }
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// A backslash keeps the character after it, as a shell pastes a name with blanks; on Windows it
+// is the separator, and stays.
+std::string Unescaped(std::string_view text) {
+#ifdef _WIN32
+    return std::string(text);
+#else
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            ++i;
+        }
+        plain += text[i];
+    }
+    return plain;
+#endif
+}
+
+// Answers the prompt at the terminal, the plain way or with the line editor.
+std::optional<std::string> Ask(std::FILE* in, std::FILE* err, const std::string& prompt) {
+    const bool terminal = System().IsTerminal(in);
+    std::optional<std::string> answer;
+    if (System().Interruption() != 0) {
+        // Asked to stop before the question: nobody waits for a key.
+    } else if (terminal && HasLineEditor()) {
+        answer = EditLine(in, err, prompt);
+    } else {
+        std::fputs(prompt.c_str(), err);
+        std::fflush(err);
+        answer = ReadAnswer(in);
+    }
+    // The shell's prompt that follows starts on a line of its own.
+    if (!answer && terminal) {
+        std::fputs("\n", err);
+        std::fflush(err);
+    }
+    return answer;
+}
+
 std::string ExpandHome(const std::string& answer) {
     const std::optional<std::string> home = System().HomeDirectory();
     if (!home || answer.empty() || answer[0] != '~') {
@@ -99,6 +142,20 @@ bool Answer(OPENFILENAME& request, const std::string& path, std::uint32_t* exten
 
 } // namespace
 
+std::string PathOfAnswer(std::string_view answer) {
+    while (!answer.empty() && IsBlank(answer.front())) {
+        answer.remove_prefix(1);
+    }
+    while (!answer.empty() && IsBlank(answer.back())) {
+        answer.remove_suffix(1);
+    }
+    if (answer.size() >= 2 && (answer.front() == '\'' || answer.front() == '"') &&
+        answer.back() == answer.front()) {
+        return std::string(answer.substr(1, answer.size() - 2));
+    }
+    return Unescaped(answer);
+}
+
 std::string PromptText(const OPENFILENAME& request) {
     std::string prompt = request.lpstrTitle.empty() ? "Open" : request.lpstrTitle;
     const std::string_view pattern = ChosenPattern(request);
@@ -121,14 +178,13 @@ bool AnswerAtPrompt(std::FILE* in, std::FILE* err, OPENFILENAME& request,
                     std::uint32_t* extendedError) {
     const std::string prompt = PromptText(request);
     for (;;) {
-        std::fputs(prompt.c_str(), err);
-        std::fflush(err);
-        const std::optional<std::string> answer = ReadAnswer(in);
-        if (!answer || answer->empty()) {
+        const std::optional<std::string> answer = Ask(in, err, prompt);
+        const std::string path = answer ? PathOfAnswer(*answer) : "";
+        if (path.empty()) {
             SetError(extendedError, 0);
             return false;
         }
-        const std::string full = Absolute(ExpandHome(*answer));
+        const std::string full = Absolute(ExpandHome(path));
         if (!WantsDirectory(request) || DirectoryExists(full)) {
             return Answer(request, full, extendedError);
         }

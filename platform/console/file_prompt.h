@@ -6,14 +6,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 // Answers the request with the given path; fails with FNERR_INVALIDFILENAME when the request
 // wants an existing directory and the path's directory does not exist.
 bool AnswerWithPath(const std::string& path, OPENFILENAME& request, std::uint32_t* extendedError);
 // Asks on err and reads the answer from in until it names an existing directory; an empty
-// answer or the end of the input cancels.
+// answer or the end of the input (Ctrl+D, which at a terminal ends the line first) cancels. At a
+// terminal the line can be edited, and Tab completes a path, where the build has a line editor.
 bool AnswerAtPrompt(std::FILE* in, std::FILE* err, OPENFILENAME& request,
                     std::uint32_t* extendedError);
+// The path an answer at the prompt means, as a file manager or a shell pastes it: blanks around
+// it are dropped, and so are single or double quotes around it, or else the backslashes before
+// escaped characters (" '/b/CHART.IIF' " is /b/CHART.IIF, /b/MY\ CHART.IIF is /b/MY CHART.IIF).
+// Backslashes stay on Windows, where they separate the folders.
+std::string PathOfAnswer(std::string_view answer);
 // The prompt for a request: its title and the pattern of its chosen filter,
 // "Open Chart of Accounts (*.iif): ".
 std::string PromptText(const OPENFILENAME& request);

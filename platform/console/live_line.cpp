@@ -5,11 +5,13 @@
 #include "platform/windows_api.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 constexpr int BarCells = 20;
 constexpr int NarrowestBar = 5;
+constexpr int NarrowTerminal = 20; // below it the line is the counter alone
 constexpr std::string_view Separator = "  ";
 
 HWND TopLevelOf(HWND window) {
@@ -31,6 +33,45 @@ void Append(std::string& line, std::string_view part) {
         line += Separator;
     }
     line += part;
+}
+
+std::string Joined(const TLineParts& parts, bool title, bool status, int barCells) {
+    std::string line;
+    if (title) {
+        Append(line, parts.Title);
+    }
+    if (status) {
+        Append(line, parts.Status);
+    }
+    if (parts.Gauge >= 0 && barCells > 0) {
+        Append(line, GaugeBar(parts.Gauge, barCells));
+    }
+    Append(line, parts.Counter);
+    return line;
+}
+
+// The counter as it gets shorter: whole, from its figure on ("50% complete"), the figure alone.
+std::vector<std::string> CounterForms(const std::string& counter) {
+    std::vector<std::string> forms{counter};
+    const std::size_t figure = counter.find_first_of("0123456789");
+    if (figure == std::string::npos) {
+        return forms;
+    }
+    forms.push_back(counter.substr(figure));
+    const std::size_t blank = counter.find(' ', figure);
+    if (blank != std::string::npos) {
+        forms.push_back(counter.substr(figure, blank - figure));
+    }
+    return forms;
+}
+
+std::string CounterIn(const std::string& counter, std::size_t room) {
+    for (const std::string& form : CounterForms(counter)) {
+        if (form.size() <= room) {
+            return form;
+        }
+    }
+    return CounterForms(counter).back().substr(0, room);
 }
 
 } // namespace
@@ -58,8 +99,58 @@ std::string LiveLineText(HWND dialog, int barCells) {
     return line;
 }
 
-TLiveLine::TLiveLine(std::FILE* err, std::chrono::milliseconds redrawInterval, int columns)
-    : Err(err), RedrawInterval(redrawInterval), Columns(columns) {}
+TLineParts LineParts(HWND dialog) {
+    TLineParts parts;
+    parts.Title = dialog->Text;
+    std::vector<std::string_view> texts;
+    for (HWND control : dialog->Children) {
+        if (!control->Visible || IsFrame(control)) {
+            continue;
+        }
+        if (const auto* gauge = ProcOf<TMeterControl>(control)) {
+            if (parts.Gauge < 0) {
+                parts.Gauge = gauge->Position();
+            }
+        } else {
+            texts.push_back(control->Text); // the counter's place even while it is empty
+        }
+    }
+    if (!texts.empty()) {
+        parts.Counter = texts.back();
+        texts.pop_back();
+    }
+    for (std::string_view text : texts) {
+        Append(parts.Status, text);
+    }
+    return parts;
+}
+
+std::string FitLine(const TLineParts& parts, int columns) {
+    // The last column stays free: writing into it makes many terminals wrap the line.
+    const auto room = static_cast<std::size_t>(std::max(columns - 1, 1));
+    if (columns < NarrowTerminal) {
+        return CounterIn(parts.Counter, room);
+    }
+    for (const auto& [title, status] : {std::pair{true, true}, {false, true}, {false, false}}) {
+        std::string line = Joined(parts, title, status, BarCells);
+        if (line.size() <= room) {
+            return line;
+        }
+    }
+    const std::size_t counterOnly = Joined(parts, false, false, 0).size();
+    const std::size_t barRoom =
+        room > counterOnly + Separator.size() + 2 ? room - counterOnly - Separator.size() - 2 : 0;
+    if (parts.Gauge >= 0 && barRoom >= static_cast<std::size_t>(NarrowestBar)) {
+        return Joined(parts, false, false, static_cast<int>(std::min<std::size_t>(barRoom, 20)));
+    }
+    return parts.Counter.empty() ? Joined(parts, false, false, 0).substr(0, room)
+                                 : CounterIn(parts.Counter, room);
+}
+
+TLiveLine::TLiveLine(std::FILE* err, std::chrono::milliseconds redrawInterval, int columns,
+                     std::function<int()> columnsNow)
+    : Err(err), RedrawInterval(redrawInterval), Columns(columns),
+      ColumnsNow(std::move(columnsNow)) {}
 
 void TLiveLine::Follow(HWND dialog) {
     if (dialog == Dialog) {
@@ -68,7 +159,7 @@ void TLiveLine::Follow(HWND dialog) {
     }
     Complete();
     Dialog = dialog;
-    Draw(Compose());
+    Redraw();
 }
 
 void TLiveLine::Changed(HWND window) {
@@ -76,9 +167,22 @@ void TLiveLine::Changed(HWND window) {
         return;
     }
     if (std::chrono::steady_clock::now() - LastDraw >= RedrawInterval) {
-        Draw(Compose());
+        Redraw();
     } else {
         Dirty = true;
+    }
+}
+
+void TLiveLine::UpdateNow(HWND window) {
+    if (Follows(window) && Dirty) {
+        Redraw();
+    }
+}
+
+void TLiveLine::Note(HWND window, std::string_view note) {
+    if (Follows(window)) {
+        Remark = note;
+        Redraw();
     }
 }
 
@@ -91,12 +195,15 @@ void TLiveLine::Ending(HWND window) {
 }
 
 void TLiveLine::Complete() {
+    // The note was about work in progress; the line ends as the dialog itself reads.
+    Remark.clear();
     if (Dialog == nullptr || (!LineOpen && !Dirty)) {
         return;
     }
-    const std::string text = Compose();
-    if (!LineOpen || text != Drawn) {
-        Draw(text);
+    const int width = Width();
+    const std::string text = Compose(width);
+    if (!LineOpen || text != Drawn || width != DrawnWidth) {
+        Draw(text, width);
     }
     std::fputs("\n", Err);
     std::fflush(Err);
@@ -107,29 +214,43 @@ bool TLiveLine::Follows(HWND window) const {
     return Dialog != nullptr && IsWindow(window) && TopLevelOf(window) == Dialog;
 }
 
-std::string TLiveLine::Compose() const {
+int TLiveLine::Width() const {
+    const int now = ColumnsNow ? ColumnsNow() : 0;
+    return now > 0 ? now : Columns;
+}
+
+std::string TLiveLine::Compose(int width) const {
     if (!IsWindow(Dialog)) {
         return Drawn;
     }
-    // The last column stays free: writing into it makes many terminals wrap the line.
-    const auto room = static_cast<std::size_t>(std::max(Columns - 1, 1));
-    std::string text = LiveLineText(Dialog, BarCells);
-    if (text.size() > room) {
-        // On a narrow terminal the bar gives up cells before the counter text loses its end.
-        const auto excess = static_cast<int>(text.size() - room);
-        text = LiveLineText(Dialog, std::max(BarCells - excess, NarrowestBar));
+    TLineParts parts = LineParts(Dialog);
+    if (!Remark.empty()) {
+        parts.Status = Remark;
     }
-    if (text.size() > room) {
-        text.resize(room);
-    }
-    return text;
+    return FitLine(parts, width);
+}
+
+void TLiveLine::Redraw() {
+    const int width = Width();
+    Draw(Compose(width), width);
 }
 
 // Spaces, not an erase-to-end-of-line sequence, clear what a longer drawing left: every terminal,
-// the Windows console among them, shows them alike.
-void TLiveLine::Draw(const std::string& text) {
-    std::string line = "\r" + text;
-    if (LineOpen && Drawn.size() > text.size()) {
+// the Windows console among them, shows them alike. Only a terminal made narrower than the line
+// it shows has wrapped that line over several rows; the cursor then goes up to its first row
+// and everything below is erased.
+void TLiveLine::Draw(const std::string& text, int width) {
+    std::string line = "\r";
+    const bool narrowed = LineOpen && width < DrawnWidth && static_cast<int>(Drawn.size()) >= width;
+    if (narrowed) {
+        const auto rows = (Drawn.size() - 1) / static_cast<std::size_t>(std::max(width, 1));
+        if (rows > 0) {
+            line += "\x1b[" + std::to_string(rows) + "A";
+        }
+        line += "\x1b[J";
+    }
+    line += text;
+    if (LineOpen && !narrowed && Drawn.size() > text.size()) {
         line.append(Drawn.size() - text.size(), ' ');
     }
     std::fputs(line.c_str(), Err);
@@ -137,5 +258,6 @@ void TLiveLine::Draw(const std::string& text) {
     LineOpen = true;
     Dirty = false;
     Drawn = text;
+    DrawnWidth = width;
     LastDraw = std::chrono::steady_clock::now();
 }

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTimer>
 
 #include <chrono>
@@ -67,6 +68,15 @@ QString TextOf(const std::string& text) {
 
 TQtBackend::TQtBackend(TDesktopOptions options) : Options(options) {
     RegisterToolControlPainters();
+#ifndef QT_NO_SESSIONMANAGER
+    // The session ends: the run stops at its next safe point, and the program then ends.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &SessionEnd,
+                     [this](QSessionManager&) {
+                         if (StopRequest) {
+                             StopRequest();
+                         }
+                     });
+#endif
 }
 
 TQtBackend::~TQtBackend() {
@@ -130,6 +140,13 @@ void TQtBackend::MakeTopLevelWidget(HWND window) {
         window->IsDialog ? Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint : Qt::Window;
     auto* widget = new TRecordWidget(window, owner, flags);
     window->BackendData = widget;
+    if (!window->IsDialog) {
+        widget->OnCloseRequest([this] {
+            if (StopRequest) {
+                StopRequest();
+            }
+        });
+    }
     widget->setWindowTitle(TextOf(window->Text));
     WNDCLASS description;
     if (window->IsDialog) {
@@ -256,6 +273,10 @@ void TQtBackend::WindowInvalidated(HWND window, bool) {
     }
 }
 
+void TQtBackend::WindowUpdateNow(HWND) {
+    FlushPainting();
+}
+
 void TQtBackend::MarkDirty(HWND window) {
     Dirty.insert(ShownBy(window));
     if (std::chrono::steady_clock::now() - LastPainting >= PaintInterval) {
@@ -331,4 +352,8 @@ void TQtBackend::PostQuit(int status) {
     if (Loop != nullptr) {
         Loop->quit();
     }
+}
+
+void OnStopRequest(TBackend& desktop, std::function<void()> request) {
+    static_cast<TQtBackend&>(desktop).OnStopRequest(std::move(request));
 }

@@ -32,6 +32,9 @@ public:
     void WindowMoved(HWND window) override;
     void WindowTextChanged(HWND window) override;
     void WindowInvalidated(HWND window, bool erase) override;
+    void WindowUpdateNow(HWND window) override;
+
+    void OnStopRequest(std::function<void()> request) { StopRequest = std::move(request); }
 
     int RunMessageLoop(const std::function<void()>& idle) override;
     void PostQuit(int status) override;
@@ -58,4 +61,6 @@ private:
     bool ClassNameGiven = false;
     QEventLoop* Loop = nullptr;
     bool InIdle = false;
+    std::function<void()> StopRequest;
+    QObject SessionEnd; // the session's end is connected for the backend's life only
 };

@@ -30,6 +30,9 @@ void TRecordWidget::showEvent(QShowEvent* event) {
 
 void TRecordWidget::closeEvent(QCloseEvent* event) {
     event->ignore();
+    if (CloseRequest) {
+        CloseRequest();
+    }
 }
 
 HWND RecordOfWidget(const QWidget* widget) {

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
+
 class TRecordWidget : public QWidget {
 public:
     TRecordWidget(HWND record, QWidget* parent, Qt::WindowFlags flags);
@@ -16,18 +18,21 @@ public:
     // Whether the window has been painted since it was last shown.
     bool Painted() const { return WasPainted; }
     void SetFace(QColor face) { Face = face; }
+    // What closing the window from the desktop asks for, besides nothing closing.
+    void OnCloseRequest(std::function<void()> request) { CloseRequest = std::move(request); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // The program's windows go when the program says so; closing one from the desktop is
-    // refused, since the run that owns it still needs it.
+    // refused, since the run that owns it still needs it; the main window's asks the run to stop.
     void closeEvent(QCloseEvent* event) override;
 
 private:
     HWND RecordHandle = nullptr;
     bool WasPainted = false;
     QColor Face;
+    std::function<void()> CloseRequest;
 };
 
 // The record a widget shows; nullptr for any other widget.

@@ -65,6 +65,9 @@ public:
     }
     unsigned BeginUtf8Terminal() override { return Next.BeginUtf8Terminal(); }
     void EndUtf8Terminal(unsigned previous) override { Next.EndUtf8Terminal(previous); }
+    void CatchInterruptions() override { Next.CatchInterruptions(); }
+    int Interruption() override { return Next.Interruption(); }
+    void NoteInterruption(int signal) override { Next.NoteInterruption(signal); }
 
 private:
     TSystem& Next;

@@ -1,0 +1,15 @@
+#pragma once
+// What a terminal run asked to stop says and returns: one line on the state it left, and the
+// exit status a shell expects of a program its signal ended.
+
+#include "app/link_window.h"
+
+#include <string>
+
+// Whether the run stopped because it was asked to.
+bool IsStopped(TLinkOutcome outcome);
+// The line for a stopped run, without its line end. chart is the chosen chart's full path, empty
+// when none was chosen yet.
+std::string StoppedText(TLinkOutcome outcome, const std::string& chart);
+// 128 and the signal's number: 130 for Ctrl+C.
+int StoppedStatus(int signal);

@@ -1,0 +1,114 @@
+// Ctrl+C, SIGTERM and a closed terminal during a real terminal run: the fault library stops the
+// program just before a chosen call, the test sends the signals and lets it go on. The run must
+// stop at its next safe point, say in one line what it left, exit with 128 and the signal, leave
+// exactly the files that line speaks of and nothing of its own, and let the next run finish.
+
+#include "tests/support/child_process.h"
+#include "tests/support/link_invariants.h"
+#include "tests/support/temp_dir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string Ferrox = FERROX_CONSOLE_BINARY;
+
+enum class TLeft { Nothing, Chart, Link };
+
+struct TCase {
+    const char* Name;
+    const char* StopBefore; // the fault library's call to stop at
+    std::vector<int> Signals;
+    TLeft Left;
+};
+
+std::string StateLine(TLeft left, const TTempDir& dir) {
+    switch (left) {
+    case TLeft::Nothing:
+        return "Interrupted: nothing was changed; GLXFER.DAT still waits to be linked.\n";
+    case TLeft::Chart:
+        return "Interrupted after GLCOAT.DAT was written; GLXFER.DAT still waits to be linked.\n";
+    case TLeft::Link:
+        break;
+    }
+    return "Interrupted after the link completed: import " + dir.File("GLXFER.IIF") +
+           " in QuickBooks.\n";
+}
+
+// The files of a link that ran through, laid out as the test's own are.
+TLinkFiles CompleteLink(int records) {
+    const TTempDir dir;
+    LayLink(dir, 3, records);
+    const TProgramResult result = RunProgram({{Ferrox, dir.File("CHART.IIF")}, "", "", {}});
+    EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+    return ReadLinkFiles(dir);
+}
+
+class Interruption : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(Interruption, StopsAtASafePointAndSaysWhatItLeft) {
+    const TCase& c = GetParam();
+    constexpr int Records = 5000; // enough to be converted in batches
+    const TTempDir dir;
+    const TLinkFiles before = LayLink(dir, 3, Records);
+    const TLinkFiles complete = CompleteLink(Records);
+
+    TChildProcess run({{Ferrox, dir.File("CHART.IIF")},
+                       FaultEnvironment(FERROX_FAULTS_LIBRARY,
+                                        {std::string("FERROX_FAULT=") + c.StopBefore + ":stop"}),
+                       {}});
+    ASSERT_TRUE(run.WaitStopped());
+    for (const int signal : c.Signals) {
+        run.Signal(signal);
+    }
+    run.Continue();
+    const TProgramResult result = run.Wait();
+
+    EXPECT_EQ(result.Signal, 0);
+    EXPECT_EQ(result.ExitStatus, 128 + c.Signals.front());
+    EXPECT_THAT(result.Err, ::testing::EndsWith(StateLine(c.Left, dir)));
+    EXPECT_THAT(result.Out, ::testing::Not(::testing::HasSubstr("Important Notice")));
+    const TLinkFiles now = ReadLinkFiles(dir);
+    EXPECT_EQ(now.Chart == before.Chart, c.Left == TLeft::Nothing);
+    EXPECT_EQ(WithoutDate(now.Chart),
+              WithoutDate(c.Left == TLeft::Nothing ? before.Chart : complete.Chart));
+    EXPECT_EQ(now.Import, c.Left == TLeft::Link ? complete.Import : before.Import);
+    EXPECT_EQ(now.Transfer, c.Left == TLeft::Link ? complete.Transfer : before.Transfer);
+    EXPECT_THAT(Strangers(dir, false), ::testing::IsEmpty());
+
+    // The next run takes up what is left: the link, or nothing when it already completed.
+    const TProgramResult next = RunProgram({{Ferrox, dir.File("CHART.IIF")}, "", "", {}});
+    EXPECT_EQ(next.ExitStatus, c.Left == TLeft::Link ? 3 : 0) << next.Err;
+    const TLinkFiles after = ReadLinkFiles(dir);
+    EXPECT_EQ(after.Import, complete.Import);
+    EXPECT_EQ(after.Transfer, complete.Transfer);
+    EXPECT_THAT(Strangers(dir, false), ::testing::IsEmpty());
+}
+
+// The calls of a run: open 1 the lock, 2 the chart, 3 GLCOAT.DAT's temporary file (the scan
+// follows), rename 1 GLCOAT.DAT, open 5 GLXFER.DAT, 6 GLXFER.IIF's temporary file (the
+// conversion follows), rename 2 GLXFER.IIF, after which only the marking is left.
+const TCase Cases[] = {
+    {"InterruptWhileScanning", "open:3", {SIGINT}, TLeft::Nothing},
+    {"TerminateWhileScanning", "open:3", {SIGTERM}, TLeft::Nothing},
+    {"HangUpWhileScanning", "open:3", {SIGHUP}, TLeft::Nothing},
+    {"InterruptWhileGlcoatIsPutInPlace", "rename:1", {SIGINT}, TLeft::Chart},
+    {"InterruptWhileConverting", "open:6", {SIGINT}, TLeft::Chart},
+    {"TerminateWhileConverting", "open:6", {SIGTERM}, TLeft::Chart},
+    {"HangUpWhileConverting", "open:6", {SIGHUP}, TLeft::Chart},
+    {"InterruptJustBeforeTheMarking", "rename:2", {SIGINT}, TLeft::Link},
+    {"TerminateJustBeforeTheMarking", "rename:2", {SIGTERM}, TLeft::Link},
+    {"HangUpJustBeforeTheMarking", "rename:2", {SIGHUP}, TLeft::Link},
+    // A second request while it winds down changes nothing: the first one is answered.
+    {"InterruptThenTerminateWhileConverting", "open:6", {SIGINT, SIGTERM}, TLeft::Chart},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Interruption, ::testing::ValuesIn(Cases),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
+} // namespace
