@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct TCase {
     std::vector<int> Signals;
     TLeft Left;
 };
+
+// Cases are named by their row, in test names and in failure messages alike.
+void PrintTo(const TCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 std::string StateLine(TLeft left, const TTempDir& dir) {
     switch (left) {

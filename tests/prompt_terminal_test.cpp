@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -97,6 +98,11 @@ struct TCase {
     int ExitStatus;
     bool Linked;
 };
+
+// Cases are named by their row, in test names and in failure messages alike.
+void PrintTo(const TCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class PromptAtTerminal : public ::testing::TestWithParam<TCase> {};
 
