@@ -10,9 +10,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -72,6 +74,9 @@ TEST_P(Interruption, StopsAtASafePointAndSaysWhatItLeft) {
     for (const int signal : c.Signals) {
         run.Signal(signal);
     }
+    // A sanitizer build runs a signal's handler at the program's next call into the C library,
+    // not at once; the stopped program gets a moment to take the signals before it goes on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     run.Continue();
     const TProgramResult result = run.Wait();
 
