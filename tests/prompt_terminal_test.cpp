@@ -27,6 +27,7 @@ constexpr std::string_view Prompt = "Open Chart of Accounts (*.iif): ";
 struct TTerminalRun {
     int ExitStatus = -1;
     std::string Screen; // all the program wrote to the terminal
+    bool NoTerminal = false;
 };
 
 // Reads what the terminal shows until it contains text (or, with text empty, until the program
@@ -67,6 +68,7 @@ TTerminalRun TypeAtPrompt(const std::string& keys, const std::string& home) {
     }
     TTerminalRun run;
     if (child < 0) {
+        run.NoTerminal = true;
         return run;
     }
     if (ReadUntil(master, run.Screen, Prompt)) {
@@ -97,6 +99,7 @@ struct TCase {
     std::string Keys; // "DIR" stands for the chart's directory
     int ExitStatus;
     bool Linked;
+    bool NeedsLineEditing = false; // Tab and the arrow keys come from libedit
 };
 
 // Cases are named by their row, in test names and in failure messages alike.
@@ -108,6 +111,11 @@ class PromptAtTerminal : public ::testing::TestWithParam<TCase> {};
 
 TEST_P(PromptAtTerminal, TakesThePathAsPasted) {
     const TCase& c = GetParam();
+#ifndef FERROX_LIBEDIT
+    if (c.NeedsLineEditing) {
+        GTEST_SKIP() << "built without libedit: the prompt reads plain lines";
+    }
+#endif
     const TTempDir home;
     const std::string dir = home.File("my books");
     std::filesystem::create_directory(dir);
@@ -125,6 +133,9 @@ TEST_P(PromptAtTerminal, TakesThePathAsPasted) {
         }
     }
     const TTerminalRun run = TypeAtPrompt(keys, home.Path());
+    if (run.NoTerminal) {
+        GTEST_SKIP() << "no pseudo-terminal can be opened here (is /dev/pts mounted?)";
+    }
     SCOPED_TRACE(run.Screen);
     EXPECT_EQ(run.ExitStatus, c.ExitStatus);
     EXPECT_EQ(std::filesystem::exists(dir + "/GLCOAT.DAT"), c.Linked);
@@ -148,8 +159,8 @@ const TCase Cases[] = {
     {"EscapedBlanks", "HOME/my\\ books/CHART.IIF\r", 0, true},
     {"HomeFolder", "~/my\\ books/CHART.IIF \r", 0, true},
     // Tab completes the unique name; the arrow keys move in the line instead of printing.
-    {"TabCompletion", "HOME/my\\ books/CHA\t\r", 0, true},
-    {"EditedWithTheArrowKeys", "DIR/CHART.IF\x1b[D\x1b[DI\r", 0, true},
+    {"TabCompletion", "HOME/my\\ books/CHA\t\r", 0, true, true},
+    {"EditedWithTheArrowKeys", "DIR/CHART.IF\x1b[D\x1b[DI\r", 0, true, true},
     {"CtrlDCancels", "\x04", 0, false},
     {"CtrlCStops", "\x03", 130, false},
 };
