@@ -24,8 +24,32 @@
 #include <QTimer>
 
 #include <chrono>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// How long the backend waits for the desktop to answer a window shown or gone. A window manager
+// answers in its own time, and only its answer exposes what is to be painted; a desktop that
+// never answers holds the work back this long and no more.
+constexpr std::chrono::milliseconds AnswerWait{500};
+
+// Handles what the window system sends until done() says the awaited answer has come.
+template <typename TDone> void AwaitDesktop(TDone done) {
+    const auto deadline = std::chrono::steady_clock::now() + AnswerWait;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+// Where windows are drawn for no screen, a window that goes exposes nothing to repaint.
+bool ExposesWindowsBeneath() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+}
 
 TRecordWidget* ShownBy(HWND window) {
     return window != nullptr ? static_cast<TRecordWidget*>(window->BackendData) : nullptr;
@@ -215,12 +239,43 @@ void TQtBackend::WindowDestroying(HWND window) {
         return;
     }
     FlushPainting();
+    if (window->Parent == nullptr) {
+        // The window leaves the screen now, not when a loop next runs, and what it covered is
+        // painted again before the work goes on: no frame or content of it stays behind.
+        HideTopLevel(widget);
+    }
     ForgetWidgets(window);
     delete widget; // its child widgets go with it
-    if (window->Parent == nullptr) {
-        // The window leaves the screen now, not when a loop next runs.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Waits until the windows that the hidden one covered have been exposed, and so painted again,
+// once the window manager has taken its frame away.
+void TQtBackend::HideTopLevel(TRecordWidget* widget) {
+    if (!widget->isVisible()) {
+        return;
     }
+    const QRect covered = widget->frameGeometry();
+    std::vector<std::pair<TRecordWidget*, long>> beneath;
+    for (HWND window : GetTopLevelWindows()) {
+        TRecordWidget* other = ShownBy(window);
+        if (other != nullptr && other != widget && other->isVisible() &&
+            other->frameGeometry().intersects(covered)) {
+            beneath.emplace_back(other, other->Exposures());
+        }
+    }
+    widget->hide();
+    if (beneath.empty() || !ExposesWindowsBeneath()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    AwaitDesktop([&beneath] {
+        for (const auto& [other, exposures] : beneath) {
+            if (other->Exposures() == exposures) {
+                return false;
+            }
+        }
+        return true;
+    });
 }
 
 void TQtBackend::WindowShown(HWND window, bool visible) {
@@ -230,18 +285,27 @@ void TQtBackend::WindowShown(HWND window, bool visible) {
     }
     if (!visible) {
         FlushPainting();
+        if (window->Parent == nullptr) {
+            HideTopLevel(widget);
+        }
+    }
+    if (visible && window->Parent == nullptr) {
+        // Laid out and styled before it is mapped, so that its first frame is its last look.
+        widget->ensurePolished();
     }
     widget->setVisible(visible);
     if (visible && window->Parent == nullptr) {
         if (!window->IsDialog) {
             widget->raise();
         }
-        // A window shown while work runs must reach the screen before the work goes on.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        // Only now does the desktop say how big its frame is; the window is placed again so
-        // that it covers its rectangle frame and all.
+        // A window shown while work runs must reach the screen, painted, before the work goes
+        // on; until it is painted the desktop shows whatever was there before.
+        AwaitDesktop([widget] { return widget->Painted(); });
+        // Only now does the desktop say how big its frame is; the first framed window is placed
+        // again so that it covers its rectangle frame and all. Later windows are placed with
+        // that frame before they are shown and stay where they first appear.
         const QSize frame = widget->frameGeometry().size() - widget->size();
-        if (frame.width() != MeasuredFrame.cx || frame.height() != MeasuredFrame.cy) {
+        if (MeasuredFrame.cx == 0 && MeasuredFrame.cy == 0 && !frame.isNull()) {
             MeasuredFrame = {frame.width(), frame.height()};
             PlaceWidget(window);
         }

@@ -52,6 +52,7 @@ private:
     void PlaceWidget(HWND window);
     void MarkDirty(HWND window);
     void ForgetWidgets(HWND window);
+    void HideTopLevel(TRecordWidget* widget);
     bool ShownWindowsPainted() const;
 
     TDesktopOptions Options;

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <QWindow>
 
 TRecordWidget::TRecordWidget(HWND record, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), RecordHandle(record) {}
@@ -26,6 +27,17 @@ void TRecordWidget::paintEvent(QPaintEvent*) {
 void TRecordWidget::showEvent(QShowEvent* event) {
     WasPainted = false;
     QWidget::showEvent(event);
+    if (isWindow() && windowHandle() != nullptr) {
+        windowHandle()->removeEventFilter(this);
+        windowHandle()->installEventFilter(this);
+    }
+}
+
+bool TRecordWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle()) {
+        ++ExposureCount;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TRecordWidget::closeEvent(QCloseEvent* event) {
