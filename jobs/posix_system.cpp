@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -314,6 +315,15 @@ public:
     // A terminal here shows what the locale says; the program writes UTF-8 as it is.
     unsigned BeginUtf8Terminal() override { return 0; }
     void EndUtf8Terminal(unsigned) override {}
+
+    void KeepInterruptionsOffThisThread() override {
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (const int signal : StopSignals) {
+            sigaddset(&stops, signal);
+        }
+        ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    }
 
     void CatchInterruptions() override {
         for (const int signal : StopSignals) {

@@ -171,6 +171,9 @@ public:
     // A request to stop that the program itself received (its main window closed, the session
     // ending), noted as a caught one is, unless one was noted before.
     virtual void NoteInterruption(int signal) = 0;
+    // Called by a helper thread as it starts: requests to stop go to the job's own thread, the
+    // one that asks Interruption between records.
+    virtual void KeepInterruptionsOffThisThread() = 0;
 };
 
 // The system that every call goes to: the build's own, or the one a test put in front.

@@ -649,6 +649,9 @@ public:
         }
     }
 
+    // The console's control handler runs on a thread of its own: nothing to keep off here.
+    void KeepInterruptionsOffThisThread() override {}
+
     void CatchInterruptions() override {
         CatchingInterruptions = true;
         InstallConsoleControl();

@@ -82,6 +82,7 @@ void TWorkerPool::TakeParts(std::unique_lock<std::mutex>& lock) {
 }
 
 void TWorkerPool::Serve() {
+    System().KeepInterruptionsOffThisThread();
     std::unique_lock<std::mutex> lock(Lock);
     unsigned long long served = 0;
     for (;;) {

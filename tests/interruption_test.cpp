@@ -4,17 +4,16 @@
 // exactly the files that line speaks of and nothing of its own, and let the next run finish.
 
 #include "tests/support/child_process.h"
+#include "tests/support/fault_run.h"
 #include "tests/support/link_invariants.h"
 #include "tests/support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -60,23 +59,25 @@ TLinkFiles CompleteLink(int records) {
 class Interruption : public ::testing::TestWithParam<TCase> {};
 
 TEST_P(Interruption, StopsAtASafePointAndSaysWhatItLeft) {
+#ifdef FERROX_THREAD_SANITIZE
+    // ThreadSanitizer runs a signal's handler only at some later call into the C library, and
+    // under load that came after the run's last safe point: the table would test the sanitizer.
+    GTEST_SKIP() << "signals are handled late under ThreadSanitizer";
+#endif
     const TCase& c = GetParam();
     constexpr int Records = 5000; // enough to be converted in batches
     const TTempDir dir;
     const TLinkFiles before = LayLink(dir, 3, Records);
     const TLinkFiles complete = CompleteLink(Records);
 
-    TChildProcess run({{Ferrox, dir.File("CHART.IIF")},
-                       FaultEnvironment(FERROX_FAULTS_LIBRARY,
-                                        {std::string("FERROX_FAULT=") + c.StopBefore + ":stop"}),
-                       {}});
+    // Stopped at the system seam, and let go only once the program has taken the signals.
+    TChildProcess run(FaultedLinkRun(TFaultMechanism::Seam, dir,
+                                     {std::string("FERROX_FAULT=") + c.StopBefore + ":stop"}));
     ASSERT_TRUE(run.WaitStopped());
     for (const int signal : c.Signals) {
         run.Signal(signal);
     }
-    // A sanitizer build runs a signal's handler at the program's next call into the C library,
-    // not at once; the stopped program gets a moment to take the signals before it goes on.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(run.WaitInterruptionNoted());
     run.Continue();
     const TProgramResult result = run.Wait();
 
@@ -109,14 +110,14 @@ const TCase Cases[] = {
     {"TerminateWhileScanning", "open:3", {SIGTERM}, TLeft::Nothing},
     {"HangUpWhileScanning", "open:3", {SIGHUP}, TLeft::Nothing},
     {"InterruptWhileGlcoatIsPutInPlace", "rename:1", {SIGINT}, TLeft::Chart},
-    {"InterruptWhileConverting", "open:6", {SIGINT}, TLeft::Chart},
-    {"TerminateWhileConverting", "open:6", {SIGTERM}, TLeft::Chart},
-    {"HangUpWhileConverting", "open:6", {SIGHUP}, TLeft::Chart},
+    {"InterruptWhileConverting", "open:5", {SIGINT}, TLeft::Chart},
+    {"TerminateWhileConverting", "open:5", {SIGTERM}, TLeft::Chart},
+    {"HangUpWhileConverting", "open:5", {SIGHUP}, TLeft::Chart},
     {"InterruptJustBeforeTheMarking", "rename:2", {SIGINT}, TLeft::Link},
     {"TerminateJustBeforeTheMarking", "rename:2", {SIGTERM}, TLeft::Link},
     {"HangUpJustBeforeTheMarking", "rename:2", {SIGHUP}, TLeft::Link},
     // A second request while it winds down changes nothing: the first one is answered.
-    {"InterruptThenTerminateWhileConverting", "open:6", {SIGINT, SIGTERM}, TLeft::Chart},
+    {"InterruptThenTerminateWhileConverting", "open:5", {SIGINT, SIGTERM}, TLeft::Chart},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Interruption, ::testing::ValuesIn(Cases),

@@ -96,12 +96,20 @@ inline int FaultError(const TFaultSettings& settings, int kind, bool creates) {
     }
 }
 
+// Whether the stop's marker is still there, after a short wait for the test to remove it.
+inline bool StillStopped(const char* marker) {
+    std::error_code ignored;
+    if (marker == nullptr || !std::filesystem::exists(marker, ignored)) {
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
 // The stop, once the marker that FERROX_FAULT_STOPPED names was made: waits until the test
 // removes it again. Only the calling thread waits, which is the one about to make the call.
 inline void WaitWhileStopped() {
     const char* marker = std::getenv(FaultStoppedVariable);
-    std::error_code ignored;
-    while (marker != nullptr && std::filesystem::exists(marker, ignored)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (StillStopped(marker)) {
     }
 }

@@ -149,7 +149,16 @@ private:
             marker != nullptr ? NativeSystem().Open(marker, TOpenMode::CreateNew) : TOpenResult{};
         if (made.File.IsOpen()) {
             NativeSystem().Close(made.File);
-            WaitWhileStopped();
+            // A test that interrupts the stopped run waits until the program has taken its
+            // signal: some builds run a handler late, and the run could finish first.
+            const std::string noted = std::string(marker) + ".noted";
+            bool told = false;
+            while (StillStopped(marker)) {
+                if (!told && NativeSystem().Interruption() != 0) {
+                    const TOpenResult note = NativeSystem().Open(noted, TOpenMode::CreateNew);
+                    told = note.File.IsOpen() && NativeSystem().Close(note.File) == 0;
+                }
+            }
         }
     }
 

@@ -50,6 +50,9 @@ public:
     // Waits until the child has stopped at a fault that says so (tests/faults/faults.h), the same
     // on every system; false when it ended instead.
     bool WaitStopped();
+    // Waits until a child stopped by the fault program has taken a signal sent to it; false when
+    // that did not come within a few seconds.
+    bool WaitInterruptionNoted();
     // Lets a stopped child go on.
     void Continue();
     // Waits for the end of the child.

@@ -29,6 +29,16 @@ bool TChildProcess::WaitStopped() {
     return true;
 }
 
+bool TChildProcess::WaitInterruptionNoted() {
+    const std::string noted = std::string(StopMarker) + ".noted";
+    for (int waited = 0; waited < 5000 && !Io.Exists(noted); ++waited) {
+        if (!Started() || WaitFor(std::chrono::milliseconds(1))) {
+            return false;
+        }
+    }
+    return Io.Exists(noted);
+}
+
 void TChildProcess::Continue() {
     std::error_code ignored;
     std::filesystem::remove(PathOfUtf8(Io.File(StopMarker)), ignored);

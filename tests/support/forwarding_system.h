@@ -68,6 +68,7 @@ public:
     void CatchInterruptions() override { Next.CatchInterruptions(); }
     int Interruption() override { return Next.Interruption(); }
     void NoteInterruption(int signal) override { Next.NoteInterruption(signal); }
+    void KeepInterruptionsOffThisThread() override { Next.KeepInterruptionsOffThisThread(); }
 
 private:
     TSystem& Next;
