@@ -11,6 +11,7 @@
 #include "tests/support/transfer_fixture.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
@@ -56,6 +57,7 @@ TEST(DesktopMainWindow, CoversTheMiddleOfTheScreenInGreyWithTheProgramIcon) {
             EXPECT_EQ(widget->windowTitle(), "ORB - QuickBooks Link");
             EXPECT_EQ(window.HWindow->ClassName, "FerroxClass");
             EXPECT_EQ(QCoreApplication::applicationName(), "FerroxClass");
+            EXPECT_EQ(QGuiApplication::desktopFileName(), "ferrox");
             EXPECT_EQ(window.HWindow->Style & ~WS_VISIBLE, WS_OVERLAPPEDWINDOW);
             EXPECT_EQ(PixelAt(widget, {10, 10}), QColor(200, 200, 200));
 

@@ -5,6 +5,7 @@
 #include "platform/qt/qt_desktop.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 #include <memory>
 
@@ -13,6 +14,8 @@ void StartDesktopToolkit(int& argc, char** argv) {
         static QApplication* const application = new QApplication(argc, argv);
         static_cast<void>(application);
         QApplication::setQuitOnLastWindowClosed(false);
+        // Wayland desktops match the windows to the installed ferrox.desktop entry by this name.
+        QGuiApplication::setDesktopFileName(QStringLiteral("ferrox"));
     }
 }
 
