@@ -17,6 +17,7 @@
 #include <pty.h>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +53,22 @@ bool ReadUntil(int master, std::string& screen, std::string_view text) {
     return true;
 }
 
+// The line editor takes the terminal out of line mode just after the prompt shows; keys typed
+// before that would be echoed by the terminal itself, as a fast typist's would.
+void WaitForLineEditing(int master) {
+#ifdef FERROX_LIBEDIT
+    for (int tries = 0; tries < 2000; ++tries) {
+        termios modes{};
+        if (::tcgetattr(master, &modes) != 0 || (modes.c_lflag & ICANON) == 0) {
+            return;
+        }
+        ::usleep(1000);
+    }
+#else
+    static_cast<void>(master);
+#endif
+}
+
 // Starts the program without a chart at a terminal of 80 columns, with HOME in home, types keys
 // once the prompt shows, and waits for its end.
 TTerminalRun TypeAtPrompt(const std::string& keys, const std::string& home) {
@@ -72,6 +89,7 @@ TTerminalRun TypeAtPrompt(const std::string& keys, const std::string& home) {
         return run;
     }
     if (ReadUntil(master, run.Screen, Prompt)) {
+        WaitForLineEditing(master);
         // A completion is typed ahead of nothing: the keys after a Tab come once it is shown.
         for (std::size_t from = 0; from < keys.size();) {
             const std::size_t tab = keys.find('\t', from);
