@@ -46,6 +46,19 @@ TLinkFiles CompleteRun(int accounts = 3, int records = 3) {
     return ReadLinkFiles(dir);
 }
 
+// A second run while the directory is held: refused at once with the lock's message, and every
+// file of the directory as it was.
+void ExpectRefused(const TTempDir& dir) {
+    const auto before = Snapshot(dir);
+    TChildProcess second(LinkRun(dir));
+    const auto refused = second.WaitFor(Patience);
+    ASSERT_TRUE(refused.has_value()) << "the second run waited for the lock";
+    EXPECT_EQ(refused->ExitStatus, 1);
+    EXPECT_EQ(refused->Out, AboutText);
+    EXPECT_EQ(refused->Err, "Error: Another link run is using " + dir.Path() + "/\n");
+    EXPECT_EQ(Snapshot(dir), before);
+}
+
 } // namespace
 
 // A first run that stops itself, through each fault mechanism of the build.
@@ -69,14 +82,7 @@ TEST(SecondRun, IsRefusedWhileAnotherProcessHoldsTheDirectory) {
     LayLink(dir);
     TLinkLock held;
     ASSERT_EQ(held.Acquire(dir.Path() + "/"), TLockResult::Held);
-    const auto before = Snapshot(dir);
-    TChildProcess second(LinkRun(dir));
-    const auto refused = second.WaitFor(Patience);
-    ASSERT_TRUE(refused.has_value()) << "the run waited for the lock";
-    EXPECT_EQ(refused->ExitStatus, 1);
-    EXPECT_EQ(refused->Out, AboutText);
-    EXPECT_EQ(refused->Err, "Error: Another link run is using " + dir.Path() + "/\n");
-    EXPECT_EQ(Snapshot(dir), before);
+    ExpectRefused(dir);
 }
 
 TEST_P(SecondRunBeside, IsRefusedAtOnceAndTouchesNoFile) {
@@ -85,15 +91,7 @@ TEST_P(SecondRunBeside, IsRefusedAtOnceAndTouchesNoFile) {
     LayLink(dir);
     TChildProcess first(StoppedBeforeRename(dir, 1));
     ASSERT_TRUE(first.WaitStopped());
-    const auto before = Snapshot(dir);
-
-    TChildProcess second(LinkRun(dir));
-    const auto refused = second.WaitFor(Patience);
-    ASSERT_TRUE(refused.has_value()) << "the second run waited for the first";
-    EXPECT_EQ(refused->ExitStatus, 1);
-    EXPECT_EQ(refused->Out, AboutText);
-    EXPECT_EQ(refused->Err, "Error: Another link run is using " + dir.Path() + "/\n");
-    EXPECT_EQ(Snapshot(dir), before);
+    ExpectRefused(dir);
 
     first.Continue();
     const TProgramResult finished = first.Wait();
