@@ -656,8 +656,10 @@ int TMemorySystem::Replace(const std::string& from, const std::string& to) {
     if (error == 0 && movesDirectory && IsWithin(target.Directory, source.File)) {
         error = EINVAL;
     }
-    if (error == 0 && target.File != source.File) {
+    if (error == 0) {
         call.Replaced = target.File;
+    }
+    if (error == 0 && target.File != source.File) {
         // The name moves: the file keeps its count of names, the one replaced loses one.
         Disk.Nodes[source.Directory].Entries.erase(source.Name);
         if (target.File != 0) {
