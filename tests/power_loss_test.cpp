@@ -39,7 +39,9 @@ const std::string History = Books + HistoryFolderName;
 
 // States drawn in all, per model and row, from the cuts that leave too many to try them all;
 // the sanitizers' builds draw fewer, as every run there is many times slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(FERROX_THREAD_SANITIZE)
+#if defined(__SANITIZE_THREAD__) || defined(FERROX_THREAD_SANITIZE)
+constexpr std::size_t StatesDrawn = 100;
+#elif defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t StatesDrawn = 250;
 #else
 constexpr std::size_t StatesDrawn = 1000;
@@ -57,25 +59,33 @@ struct TRun {
     std::string Errors; // what the run wrote to its error stream
 };
 
-std::string WholeStream(std::FILE* stream) {
-    std::rewind(stream);
+// What was written to the stream from an offset on.
+std::string WrittenSince(std::FILE* stream, long from) {
+    std::fflush(stream);
+    std::fseek(stream, from, SEEK_SET);
     std::string text;
     char block[4096];
     for (std::size_t got; (got = std::fread(block, 1, sizeof block, stream)) > 0;) {
         text.append(block, got);
     }
+    std::fseek(stream, 0, SEEK_END);
     return text;
+}
+
+// The runs' streams, opened once for the thousands of runs: a file per run would cost more
+// than the run.
+TConsoleStreams RunStreams() {
+    static const TConsoleStreams streams{stdin, TemporaryStream(), TemporaryStream()};
+    return streams;
 }
 
 TRun Link(TMemorySystem& system) {
     const TSystemOverride over(system);
-    std::FILE* out = TemporaryStream();
-    std::FILE* err = TemporaryStream();
+    const TConsoleStreams streams = RunStreams();
+    const long from = std::ftell(streams.Err);
     TRun run;
-    run.Status = RunConsole({Books + "CHART.IIF"}, {stdin, out, err});
-    run.Errors = WholeStream(err);
-    std::fclose(out);
-    std::fclose(err);
+    run.Status = RunConsole({Books + "CHART.IIF"}, streams);
+    run.Errors = WrittenSince(streams.Err, from);
     return run;
 }
 
