@@ -151,7 +151,7 @@ std::set<std::string> States(const TCase& c, TDiskModel model) {
     std::mt19937_64 random(1);
     std::set<std::string> states;
     disk.VisitStates(model, disk.Calls(), 1000, random,
-                     [&states](const TMemoryImage& image) { states.insert(Observed(image)); });
+                     [&states](TMemoryImage& image) { states.insert(Observed(image)); });
     return states;
 }
 
@@ -179,7 +179,7 @@ TEST(PowerLossModel, ACutBeforeTheCallsLeavesTheDiskAsItWas) {
     for (const TDiskModel model : {TDiskModel::Ordered, TDiskModel::SyncedOnly}) {
         std::set<std::string> first;
         disk.VisitStates(model, 0, 100, random,
-                         [&first](const TMemoryImage& image) { first.insert(Observed(image)); });
+                         [&first](TMemoryImage& image) { first.insert(Observed(image)); });
         EXPECT_EQ(first, std::set<std::string>{"f=x"}) << DiskModelName(model);
     }
 }

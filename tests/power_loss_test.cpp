@@ -25,7 +25,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -127,6 +129,8 @@ struct TLink {
     std::set<std::string> KeptCharts, KeptImports; // what a link folder may hold
     int Status = ExitCompleted;
     std::size_t KeptFiles = 0, LogLines = 0; // in the history once the link ended
+    // Where the link wrote in each file: elsewhere a file holds the same bytes in every state.
+    std::map<std::uint64_t, std::vector<std::pair<std::size_t, std::size_t>>> Written;
     TInstant Now; // the clocks of the link, which date GLCOAT.DAT and the link folder
     std::tm Local{};
 };
@@ -151,6 +155,11 @@ void Recorded(TLink& link, TMemorySystem& system, int status = ExitCompleted) {
     system.Record(false);
     ASSERT_EQ(run.Status, status) << run.Errors;
     link.Calls = system.Log();
+    for (const TSystemCall& call : link.Calls) {
+        if (call.Error == 0 && (call.Kind == TCallKind::Write || call.Kind == TCallKind::WriteAt)) {
+            link.Written[call.File].emplace_back(call.Offset, call.Bytes.size());
+        }
+    }
     link.Chart = Bytes(system, "GLCOAT.DAT").value_or("");
     link.Import = Bytes(system, "GLXFER.IIF").value_or("");
     link.Marked = Bytes(system, "GLXFER.DAT").value_or("");
@@ -222,8 +231,9 @@ TLink ConsumedLink() {
     return link;
 }
 
-// A state's files and names, as one number, so that a state met again is judged once.
-std::size_t Fingerprint(const TMemoryImage& image, bool ended) {
+// A state's files and names, as one number, so that a state met again is judged once. Only the
+// bytes that the link wrote can differ from state to state.
+std::size_t Fingerprint(const TMemoryImage& image, bool ended, const TLink& link) {
     std::size_t hash = ended ? 1 : 2;
     const auto mix = [&hash](std::size_t value) { hash = hash * 1099511628211u ^ value; };
     std::vector<std::uint64_t> pending{TMemoryImage::RootNode};
@@ -240,8 +250,17 @@ std::size_t Fingerprint(const TMemoryImage& image, bool ended) {
                        IsTemporaryNameOf(name, "GLXFER.IIF")) {
                 mix(node.Data.size()); // the next run removes it unread
             } else {
-                mix(std::hash<std::string>{}(node.Data));
+                mix(node.Data.size());
                 mix(node.Mode);
+                const auto written = link.Written.find(file);
+                if (written == link.Written.end()) {
+                    continue;
+                }
+                for (const auto& [offset, count] : written->second) {
+                    const std::string_view bytes(node.Data);
+                    mix(std::hash<std::string_view>{}(
+                        bytes.substr(std::min(offset, bytes.size()), count)));
+                }
             }
         }
     }
@@ -271,8 +290,8 @@ std::string BrokenFolders(TMemorySystem& system, const TLink& link) {
 
 // "" when the state after the cut, and the run after it, lose nothing; else what went wrong.
 // ended: the cut came after the link's last call, when it had told the user to import.
-std::string Broken(const TMemoryImage& state, bool ended, const TLink& link) {
-    TMemorySystem system(state);
+std::string Broken(TMemoryImage&& state, bool ended, const TLink& link) {
+    TMemorySystem system(std::move(state));
     SetClocks(system, link);
     const std::optional<std::string> chart = Bytes(system, "GLCOAT.DAT");
     const std::optional<std::string> import = Bytes(system, "GLXFER.IIF");
@@ -453,11 +472,11 @@ TRow Simulate(const TLink& link, const std::vector<TSystemCall>& calls, TDiskMod
     row.Calls = calls.size();
     for (const std::size_t cut : cuts) {
         const bool ended = cut == calls.size();
-        row.Tried += disk.VisitStates(model, cut, perCut, random, [&](const TMemoryImage& state) {
-            const std::size_t key = Fingerprint(state, ended);
+        row.Tried += disk.VisitStates(model, cut, perCut, random, [&](TMemoryImage& state) {
+            const std::size_t key = Fingerprint(state, ended, link);
             auto verdict = verdicts.find(key);
             if (verdict == verdicts.end()) {
-                verdict = verdicts.emplace(key, Broken(state, ended, link)).first;
+                verdict = verdicts.emplace(key, Broken(std::move(state), ended, link)).first;
             }
             if (!verdict->second.empty()) {
                 if (row.Lost++ == 0) {

@@ -136,6 +136,7 @@ void SettleImage(TMemoryImage& image) {
 
 // The calls up to a cut, and what each kind of durability had made of them by then.
 struct TPowerLossModel::TReplay {
+    std::size_t Done = 0; // calls replayed
     TMemoryImage Live;
     std::vector<std::size_t> Metadata; // the metadata calls, as indices into the log
     std::size_t Committed = 0;         // of which a forced commit took so many
@@ -187,13 +188,19 @@ struct TPowerLossModel::TFileChoice {
 TPowerLossModel::TPowerLossModel(TMemoryImage before, std::vector<TSystemCall> calls)
     : Before(std::move(before)), Log(std::move(calls)) {}
 
+TPowerLossModel::~TPowerLossModel() = default;
+
 bool TPowerLossModel::Changes(const TSystemCall& call) {
     return IsMetadata(call) || IsWrite(call) || IsEffectiveSync(call);
 }
 
-void TPowerLossModel::Replay(std::size_t cut, TReplay& replay) const {
-    replay.Live = Before;
-    for (std::size_t i = 0; i < cut; ++i) {
+const TPowerLossModel::TReplay& TPowerLossModel::ReplayTo(std::size_t cut) const {
+    if (Replayed == nullptr || Replayed->Done > cut) {
+        Replayed = std::make_unique<TReplay>();
+        Replayed->Live = Before;
+    }
+    TReplay& replay = *Replayed;
+    for (std::size_t i = replay.Done; i < cut; ++i) {
         const TSystemCall& call = Log[i];
         if (IsMetadata(call)) {
             if (call.Kind == TCallKind::Replace && call.Replaced != 0 &&
@@ -230,6 +237,8 @@ void TPowerLossModel::Replay(std::size_t cut, TReplay& replay) const {
             }
         }
     }
+    replay.Done = cut;
+    return replay;
 }
 
 TMemoryImage TPowerLossModel::SyncedOnly(const TReplay& replay) const {
@@ -311,8 +320,7 @@ std::size_t TPowerLossModel::CountStates(TDiskModel model, std::size_t cut, std:
     if (model == TDiskModel::SyncedOnly) {
         return 1;
     }
-    TReplay replay;
-    Replay(cut, replay);
+    const TReplay& replay = ReplayTo(cut);
     std::size_t total = 0;
     for (std::size_t p = replay.Committed; p <= replay.Metadata.size() && total <= cap; ++p) {
         const TMemoryImage prefix = Prefix(replay, p);
@@ -325,14 +333,13 @@ std::size_t TPowerLossModel::CountStates(TDiskModel model, std::size_t cut, std:
     return std::min(total, cap);
 }
 
-std::size_t
-TPowerLossModel::VisitStates(TDiskModel model, std::size_t cut, std::size_t limit,
-                             std::mt19937_64& random,
-                             const std::function<void(const TMemoryImage&)>& visit) const {
-    TReplay replay;
-    Replay(cut, replay);
+std::size_t TPowerLossModel::VisitStates(TDiskModel model, std::size_t cut, std::size_t limit,
+                                         std::mt19937_64& random,
+                                         const std::function<void(TMemoryImage&)>& visit) const {
+    const TReplay& replay = ReplayTo(cut);
     if (model == TDiskModel::SyncedOnly) {
-        visit(SyncedOnly(replay));
+        TMemoryImage image = SyncedOnly(replay);
+        visit(image);
         return 1;
     }
     // Per prefix, its image and the files it leaves unsettled.

@@ -38,6 +38,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -48,6 +49,9 @@ const char* DiskModelName(TDiskModel model);
 class TPowerLossModel {
 public:
     TPowerLossModel(TMemoryImage before, std::vector<TSystemCall> calls);
+    ~TPowerLossModel();
+    TPowerLossModel(const TPowerLossModel&) = delete;
+    TPowerLossModel& operator=(const TPowerLossModel&) = delete;
 
     std::size_t Calls() const { return Log.size(); }
     // Whether cutting after the call can leave another state than cutting before it.
@@ -56,16 +60,19 @@ public:
     // Visits the states that a cut after the first cut calls may leave under the model: all of
     // them when there are at most limit, else limit of them, the extremes (nothing unsynced kept,
     // everything kept) among them, the rest drawn with random. Returns how many were visited.
+    // The visitor may take the image it is given.
     // How many states the cut may leave under the model, up to cap.
     std::size_t CountStates(TDiskModel model, std::size_t cut, std::size_t cap) const;
     std::size_t VisitStates(TDiskModel model, std::size_t cut, std::size_t limit,
                             std::mt19937_64& random,
-                            const std::function<void(const TMemoryImage&)>& visit) const;
+                            const std::function<void(TMemoryImage&)>& visit) const;
 
 private:
     struct TReplay;
     struct TFileChoice;
-    void Replay(std::size_t cut, TReplay& replay) const;
+    // The calls replayed up to the cut: carried on from the last cut asked for when it came
+    // before, since the cuts are mostly asked for in order.
+    const TReplay& ReplayTo(std::size_t cut) const;
     TMemoryImage SyncedOnly(const TReplay& replay) const;
     TMemoryImage Prefix(const TReplay& replay, std::size_t metadataCalls) const;
     std::vector<TFileChoice> Choices(const TReplay& replay, const TMemoryImage& prefix,
@@ -73,6 +80,7 @@ private:
 
     TMemoryImage Before;
     std::vector<TSystemCall> Log;
+    mutable std::unique_ptr<TReplay> Replayed;
 };
 
 // Makes an image whole again after its names were put together from parts: counts each file's
