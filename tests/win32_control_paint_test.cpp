@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 namespace {
 
@@ -45,6 +46,10 @@ struct TGaugeCase {
     int Position;
     int FilledWidth;
 };
+
+void PrintTo(const TGaugeCase& row, std::ostream* out) {
+    *out << "position " << row.Position;
+}
 
 class GaugePaint : public MeterPaint, public testing::WithParamInterface<TGaugeCase> {};
 

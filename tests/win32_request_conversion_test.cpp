@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -15,6 +16,10 @@ struct TStyleCase {
     unsigned Ours;
     unsigned Systems;
 };
+
+void PrintTo(const TStyleCase& row, std::ostream* out) {
+    *out << row.Name;
+}
 
 class BoxStyle : public testing::TestWithParam<TStyleCase> {};
 
@@ -30,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TStyleCase{"UnknownButtonSet", 0x0F, MB_OK},
                     TStyleCase{"UnknownIcon", 0x70, MB_OK},
                     TStyleCase{"BitsBeyondTheBox", 0x1000 | 0x4000 | 0x40000, MB_OK}),
-    [](const testing::TestParamInfo<TStyleCase>& info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<TStyleCase>& row) { return std::string(row.param.Name); });
 
 TEST_P(BoxStyle, IsTheSystemsStyle) {
     EXPECT_EQ(win32native::SystemBoxStyle(GetParam().Ours), GetParam().Systems);
