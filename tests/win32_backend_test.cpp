@@ -112,6 +112,27 @@ TEST_F(Win32Desktop, GaugeTakesThePositionSentToTheSystemsWindow) {
     EXPECT_EQ(meter->Position(), 42);
 }
 
+// While a job works no loop runs: what the dialog shows on the screen is what the backend
+// painted, the gauge's last position and the texts of the same moment.
+TEST_F(Win32Desktop, MeterShowsItsLastStateOnceFlushed) {
+    ShowMeter();
+    Meter->Start("Import ORB Data", "Reading GLXFER.DAT", "Converting item ", 1, false, 10, 0);
+    for (int position = 1; position <= 10; ++position) {
+        Meter->Update(position);
+    }
+    Desktop.FlushPainting();
+    void* dialog = Native(Meter->HWindow);
+    void* gauge = ProbeDialogItem(dialog, GaugeControlId);
+    const TProbeRect well = ProbeClientRect(gauge);
+    EXPECT_EQ(ProbePixel(gauge, well.Right - 1, well.Bottom / 2), RGB(0, 0, 128));
+    EXPECT_EQ(ProbeText(ProbeDialogItem(dialog, CounterControlId)),
+              "Converting item 100% complete");
+    EXPECT_EQ(ProbeText(ProbeDialogItem(dialog, StatusControlId)), "Reading GLXFER.DAT completed!");
+    Meter->Start("Import ORB Data", "Reading GLXFER.DAT", "Converting item ", 1, false, 10, 0);
+    Desktop.FlushPainting();
+    EXPECT_EQ(ProbePixel(gauge, 0, well.Bottom / 2), RGB(255, 255, 255));
+}
+
 // Closing the main window, or the session's end, asks the run to stop; the windows stay until
 // the run lets them go, and the progress dialog refuses to close.
 TEST_F(Win32Desktop, ClosingAsksTheRunToStopAndTheWindowsStay) {

@@ -80,3 +80,16 @@ bool ProbeIsWindow(void* window) {
 bool ProbeIsVisible(void* window) {
     return IsWindowVisible(Handle(window)) != FALSE;
 }
+
+std::uint32_t ProbePixel(void* window, int x, int y) {
+    HDC dc = GetDC(Handle(window));
+    const COLORREF color = GetPixel(dc, x, y);
+    ReleaseDC(Handle(window), dc);
+    return color;
+}
+
+TProbeRect ProbeClientRect(void* window) {
+    RECT rect{};
+    GetClientRect(Handle(window), &rect);
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}

@@ -28,3 +28,7 @@ std::intptr_t ProbeSend(void* window, unsigned message, std::uintptr_t wParam,
                         std::intptr_t lParam);
 bool ProbeIsWindow(void* window);
 bool ProbeIsVisible(void* window);
+// The colour on the screen at a point of the window's client area (0x00BBGGRR).
+std::uint32_t ProbePixel(void* window, int x, int y);
+// The size of the window's client area.
+TProbeRect ProbeClientRect(void* window);
