@@ -5,6 +5,7 @@
 
 #include "platform/win32/win32_backend.h"
 
+#include "platform/application.h"
 #include "platform/win32/control_paint.h"
 #include "platform/win32/native_windows.h"
 #include "platform/window_record.h"
@@ -284,6 +285,16 @@ void TWin32Backend::PaintShownWindows() {
     LastPainting = std::chrono::steady_clock::now();
 }
 
+// A loop whose windows the system refused (no desktop to make them on) never calls idle: the
+// run would ask a user who sees nothing. It ends as the window library ends without a main
+// window.
 int TWin32Backend::RunMessageLoop(const std::function<void()>& idle) {
+    const std::vector<HWND> windows = GetTopLevelWindows();
+    const bool shown = std::any_of(windows.begin(), windows.end(),
+                                   [](HWND window) { return NativeOf(window) != nullptr; });
+    if (!shown) {
+        MessageBox(nullptr, "Cannot create the main window.", "Error", MB_ICONSTOP);
+        return EM_INVALIDMAINWINDOW;
+    }
     return win32native::RunNativeLoop(idle, [this](int* status) { return TakeQuit(status); });
 }
