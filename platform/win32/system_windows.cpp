@@ -282,6 +282,24 @@ bool RegisterNativeClass(const TNativeClass& description) {
     return true;
 }
 
+void ForgetNativeClasses() {
+    for (auto name = OwnClasses().begin(); name != OwnClasses().end();) {
+        WNDCLASSEXW description{};
+        description.cbSize = sizeof description;
+        const bool known = GetClassInfoExW(Program(), name->c_str(), &description) != FALSE;
+        if (!UnregisterClassW(name->c_str(), Program())) {
+            ++name; // a window of it is still there
+            continue;
+        }
+        // A system colour index stands for a brush (COLOR_WINDOW + 1); only made ones go.
+        const auto brush = reinterpret_cast<UINT_PTR>(description.hbrBackground);
+        if (known && brush > COLOR_MENUHILIGHT + 1) {
+            DeleteObject(description.hbrBackground);
+        }
+        name = OwnClasses().erase(name);
+    }
+}
+
 TNativeHandle MakeNativeWindow(const TNativeWindowSpec& spec) {
     const std::wstring className = WideOfUtf8(spec.ClassName);
     const bool systemClass =
