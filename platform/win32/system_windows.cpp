@@ -77,6 +77,21 @@ void PaintWindow(HWND window, const TWindowData& data) {
     EndPaint(window, &paint);
 }
 
+// A bordered control's edge is black, as the gauge's and the toolbox's have always been drawn;
+// the system would draw it in its window-frame colour.
+bool PaintBorder(HWND window) {
+    if ((GetWindowLongW(window, GWL_STYLE) & WS_BORDER) == 0) {
+        return false;
+    }
+    HDC dc = GetWindowDC(window);
+    RECT rect;
+    GetWindowRect(window, &rect);
+    OffsetRect(&rect, -rect.left, -rect.top);
+    FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(window, dc);
+    return true;
+}
+
 // What every window of ours does alike; answers true when it handled the message.
 bool HandleCommon(HWND window, TWindowData& data, UINT message, WPARAM wParam, LPARAM lParam,
                   LRESULT* result) {
@@ -115,6 +130,9 @@ bool HandleCommon(HWND window, TWindowData& data, UINT message, WPARAM wParam, L
         InvalidateRect(window, nullptr, FALSE);
         *result = 0;
         return true;
+    case WM_NCPAINT:
+        *result = 0;
+        return data.Original == nullptr && PaintBorder(window);
     default:
         break;
     }
