@@ -244,8 +244,8 @@ std::vector<std::uint8_t> CreationBlock(const std::vector<std::uint8_t>& data) {
     return block;
 }
 
-DWORD ExtendedStyleOf(const TNativeWindowSpec& spec) {
-    if (spec.Role == TNativeRole::Dialog && (spec.Style & DialogModalFrame) != 0) {
+DWORD ExtendedStyleOf(const TNativeWindowParams& params) {
+    if (params.Role == TNativeRole::Dialog && (params.Style & DialogModalFrame) != 0) {
         return WS_EX_DLGMODALFRAME;
     }
     return 0;
@@ -318,44 +318,45 @@ void ForgetNativeClasses() {
     }
 }
 
-TNativeHandle MakeNativeWindow(const TNativeWindowSpec& spec) {
-    const std::wstring className = WideOfUtf8(spec.ClassName);
+TNativeHandle MakeNativeWindow(const TNativeWindowParams& params) {
+    const std::wstring className = WideOfUtf8(params.ClassName);
     const bool systemClass =
-        spec.Role == TNativeRole::Control && IsSystemClass(className) && !IsRegistered(className);
-    if (spec.Role != TNativeRole::MainWindow && !systemClass &&
-        !EnsureOwnClass(className, spec.Role)) {
+        params.Role == TNativeRole::Control && IsSystemClass(className) && !IsRegistered(className);
+    if (params.Role != TNativeRole::MainWindow && !systemClass &&
+        !EnsureOwnClass(className, params.Role)) {
         return nullptr;
     }
     TWindowData data;
-    data.Record = spec.Record;
-    data.Role = spec.Role;
-    data.PaintedByRecord = spec.PaintedByRecord;
-    if (spec.Role == TNativeRole::Dialog) {
-        data.Font = DialogFont(spec.FontPointSize, spec.FontFace);
+    data.Record = params.Record;
+    data.Role = params.Role;
+    data.PaintedByRecord = params.PaintedByRecord;
+    if (params.Role == TNativeRole::Dialog) {
+        data.Font = DialogFont(params.FontPointSize, params.FontFace);
     }
-    const std::wstring text = WideOfUtf8(spec.Text);
-    std::vector<std::uint8_t> block = CreationBlock(spec.CreateData);
-    HWND parent = static_cast<HWND>(spec.Role == TNativeRole::Control ? spec.Parent : spec.Owner);
-    const HMENU id = spec.Role == TNativeRole::Control
-                         ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.Id))
+    const std::wstring text = WideOfUtf8(params.Text);
+    std::vector<std::uint8_t> block = CreationBlock(params.CreateData);
+    HWND parent =
+        static_cast<HWND>(params.Role == TNativeRole::Control ? params.Parent : params.Owner);
+    const HMENU id = params.Role == TNativeRole::Control
+                         ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(params.Id))
                          : nullptr;
     Pending = systemClass ? nullptr : &data;
     HWND window = CreateWindowExW(
-        ExtendedStyleOf(spec), className.c_str(), text.c_str(), spec.Style, spec.Rect.Left,
-        spec.Rect.Top, spec.Rect.Right - spec.Rect.Left, spec.Rect.Bottom - spec.Rect.Top, parent,
-        id, Program(), block.empty() ? nullptr : block.data());
+        ExtendedStyleOf(params), className.c_str(), text.c_str(), params.Style, params.Rect.Left,
+        params.Rect.Top, params.Rect.Right - params.Rect.Left, params.Rect.Bottom - params.Rect.Top,
+        parent, id, Program(), block.empty() ? nullptr : block.data());
     Pending = nullptr;
     if (window == nullptr) {
         return nullptr;
     }
     if (systemClass) {
         TWindowData& bound = WindowData()[window] = data;
-        if (spec.PaintedByRecord) {
+        if (params.PaintedByRecord) {
             bound.Original = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc)));
         }
     }
-    if (spec.Role == TNativeRole::Control) {
+    if (params.Role == TNativeRole::Control) {
         // The dialog's font, as the dialog manager gives it to every control.
         HWND root = GetAncestor(window, GA_ROOT);
         const auto dialog = WindowData().find(root);
