@@ -21,9 +21,11 @@ void DispatchWaiting(UINT message) {
 
 } // namespace
 
-void PaintNativeNow(const std::vector<TNativeHandle>& windows) {
+void PaintNativeNow(const std::vector<TNativeHandle>& windows, bool invalidate) {
+    const UINT flags =
+        invalidate ? RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW : RDW_UPDATENOW | RDW_ALLCHILDREN;
     for (TNativeHandle window : windows) {
-        RedrawWindow(static_cast<HWND>(window), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RedrawWindow(static_cast<HWND>(window), nullptr, nullptr, flags);
     }
     // What the display exposed meanwhile, and closing the main window (the run is then asked
     // to stop). Any other message, input above all, waits for a loop; messages sent to the

@@ -227,16 +227,16 @@ void TWin32Backend::WindowTextChanged(HWND window) {
     if (native == nullptr) {
         return;
     }
-    win32native::SetNativeText(native, window->Text);
-    if (window->Parent != nullptr) {
-        MarkDirty(window);
+    if (window->Parent == nullptr) {
+        win32native::SetNativeText(native, window->Text);
+        return;
     }
+    MarkDirty(window, true);
 }
 
 void TWin32Backend::WindowInvalidated(HWND window, bool) {
     if (NativeOf(window) != nullptr) {
-        win32native::InvalidateNative(NativeOf(window));
-        MarkDirty(window);
+        MarkDirty(window, false);
     }
 }
 
@@ -244,8 +244,10 @@ void TWin32Backend::WindowUpdateNow(HWND) {
     FlushPainting();
 }
 
-void TWin32Backend::MarkDirty(HWND window) {
-    Dirty.insert(NativeOf(window));
+void TWin32Backend::MarkDirty(HWND window, bool text) {
+    TDirty& dirty = Dirty[NativeOf(window)];
+    dirty.Record = window;
+    dirty.Text = dirty.Text || text;
     if (std::chrono::steady_clock::now() - LastPainting >= PaintInterval) {
         FlushPainting();
     }
@@ -255,21 +257,30 @@ void TWin32Backend::FlushPainting() {
     if (Dirty.empty()) {
         return;
     }
-    const std::vector<void*> dirty(Dirty.begin(), Dirty.end());
+    std::vector<void*> dirty;
+    for (const auto& [native, change] : Dirty) {
+        if (!IsWindow(change.Record) || NativeOf(change.Record) != native) {
+            continue;
+        }
+        if (change.Text) {
+            win32native::SetNativeText(native, change.Record->Text);
+        }
+        dirty.push_back(native);
+    }
     Dirty.clear();
-    win32native::PaintNativeNow(dirty);
+    win32native::PaintNativeNow(dirty, true);
     LastPainting = std::chrono::steady_clock::now();
 }
 
 void TWin32Backend::PaintShownWindows() {
-    Dirty.clear();
+    FlushPainting();
     std::vector<void*> shown;
     for (HWND window : GetTopLevelWindows()) {
         if (void* native = NativeOf(window)) {
             shown.push_back(native);
         }
     }
-    win32native::PaintNativeNow(shown);
+    win32native::PaintNativeNow(shown, false);
     LastPainting = std::chrono::steady_clock::now();
 }
 
