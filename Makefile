@@ -21,7 +21,7 @@ DESTDIR    ?=
 PKG_BUILD  ?= build-package
 
 .PHONY: all deps build test test-sanitize test-thread demo clean fuzz bench windows test-windows \
-        install package
+        install package package-windows
 
 all: build
 
@@ -87,6 +87,15 @@ test-windows: $(BUILD)/build.ninja
 	$(WIN_TEST_ENV) ctest --test-dir $(WIN_TEST_BUILD) --output-on-failure -j $(JOBS) --timeout 300
 	cmake --build $(BUILD) -j $(JOBS) --target ferrox-console ferrox_bench_gen
 	$(WIN_TEST_ENV) scripts/differential-windows $(BUILD) $(WIN_TEST_BUILD)/ferrox-console.exe
+
+# The Windows programs as an installer and a zip (packaging/windows/), beside them:
+# $(WIN_BUILD)/ferrox-<version>-setup.exe and ferrox-<version>-windows-x64.zip. The tools come
+# first, as the build looks for them when it is configured.
+package-windows:
+	@scripts/install-deps windows-package
+	@$(MAKE) --no-print-directory windows
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target ferrox_windows_packages
+	@ls -l $(WIN_BUILD)/ferrox-*-setup.exe $(WIN_BUILD)/ferrox-*-windows-x64.zip
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
