@@ -1,0 +1,119 @@
+#pragma once
+// Drives the Windows desktop program from outside, as a user at the screen would: starts it in a
+// folder of the test's, waits for its windows by class and caption, reads what they show, presses
+// their buttons or types at the keyboard, and takes pictures of the screen. Every wait has a
+// deadline; one that runs out says what it waited for and which windows were there instead.
+//
+//   TDesktopProgram program(FERROX_WIN32_DESKTOP_BINARY, {}, dir.Path());
+//   HWND about = program.Await({.Caption = "About"});
+//   ASSERT_TRUE(about) << program.Failure();
+//   PressButton(about, IDOK);
+
+#include "tests/support/child_process.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Long enough for a loaded machine under Wine; a wait ends as soon as its window is there.
+inline constexpr std::chrono::milliseconds Patience{30000};
+
+std::string Narrow(std::wstring_view text);
+std::wstring Widen(std::string_view text);
+
+// What a window shows, read from outside its program.
+struct TWindowView {
+    HWND Handle = nullptr;
+    std::string Class;
+    std::string Text;
+    int Id = 0;
+    bool Visible = false;
+    RECT Screen{}; // its rectangle on the screen, frame included
+};
+
+std::string ClassOf(HWND window);
+std::string TextOf(HWND window);
+TWindowView ViewOf(HWND window);
+// The window's own children (not theirs), in their Z order, which is the template's order.
+std::vector<TWindowView> ChildrenOf(HWND window);
+// A child's rectangle in its parent's client area.
+RECT ClientRectOf(HWND child);
+// A rectangle given in a dialog's units, in the pixels of that dialog.
+RECT DialogUnitsToPixels(HWND dialog, RECT units);
+// A message box's text: the longest text among its static controls (the icon has none).
+std::string BoxText(HWND box);
+// The texts of a window's visible buttons, mnemonics removed.
+std::vector<std::string> ButtonTexts(HWND window);
+// The colour of the window class's background brush; none without a solid brush.
+std::optional<COLORREF> ClassBrushColour(HWND window);
+bool HasClassIcon(HWND window);
+
+// Presses the dialog's button with that id as a click does: the dialog gets its command.
+bool PressButton(HWND dialog, int id);
+// Writes the name into an open-file dialog's name box and presses Open.
+bool ChooseFile(HWND dialog, const std::string& path);
+
+// Keystrokes to whichever window has the keyboard, as the keyboard gives them.
+void TypeText(std::string_view text);
+void PressKey(WORD key);
+// Waits until the window is the one that gets the keyboard, and, given ids, until one of its
+// controls with these ids (or a control inside one) has the focus.
+bool AwaitKeyboard(HWND window, const std::vector<int>& controls = {},
+                   std::chrono::milliseconds limit = Patience);
+// The ids of the open-file dialog's name box: cmb13 in the dialog of today, edt1 in the old one.
+inline constexpr int FileNameCombo = 0x47c;
+inline constexpr int FileNameEdit = 0x480;
+
+// A picture of the whole X screen, once the window has painted what it is to show, as a PNG in
+// the build's screenshots folder; gives its path, or empty when no picture could be taken.
+std::string Screenshot(std::string_view name, HWND painted = nullptr);
+
+// A window to wait for: its class and its caption, either of them left open.
+struct TWindowQuery {
+    std::string Class;                  // empty: any class
+    std::optional<std::string> Caption; // none: any caption
+};
+
+// A top-level window of the program as it was when first seen.
+struct TSighting {
+    HWND Window = nullptr;
+    std::string Class;
+    std::string Caption;
+};
+
+// The program, started for one test with its own working directory, and ended with the test if
+// it still runs then. Every wait also notes the windows that come up meanwhile.
+class TDesktopProgram {
+public:
+    TDesktopProgram(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& directory);
+
+    bool Started() const { return Child.Started(); }
+    // The program's visible top-level windows now.
+    std::vector<HWND> Windows() const;
+    // Waits for a visible top-level window of the program that matches; nullptr when the
+    // deadline passed or the program ended first, and Failure() says which.
+    HWND Await(const TWindowQuery& query, std::chrono::milliseconds limit = Patience);
+    // Waits until the window is gone; false, with Failure(), when it stayed.
+    bool AwaitGone(HWND window, std::chrono::milliseconds limit = Patience);
+    // The exit status; none, with Failure(), when the program still runs at the deadline.
+    std::optional<int> AwaitExit(std::chrono::milliseconds limit = Patience);
+    const std::string& Failure() const { return Problem; }
+    // Every visible top-level window that the waits saw, in the order they came up.
+    const std::vector<TSighting>& Seen() const { return Sightings; }
+
+private:
+    std::string WindowsNow() const;
+    std::vector<HWND> Look();
+
+    TChildProcess Child;
+    std::string Problem;
+    std::vector<TSighting> Sightings;
+};
