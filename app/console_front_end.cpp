@@ -82,7 +82,7 @@ int ExitStatusOf(TLinkOutcome outcome) {
 }
 
 const char* ProgramName(TConsoleProgram program) {
-    return program == TConsoleProgram::Desktop ? "ferrox" : "ferrox-console";
+    return program == TConsoleProgram::Console ? "ferrox-console" : "ferrox";
 }
 
 int UsageError(std::FILE* err, TConsoleProgram program, const std::string& problem) {
@@ -140,45 +140,67 @@ void ReportStopped(std::FILE* err, TLinkOutcome outcome, const std::string& char
 
 } // namespace
 
-void PrintUsage(std::FILE* to, TConsoleProgram program) {
-    const bool desktop = program == TConsoleProgram::Desktop;
-    const char* chart =
-        desktop ? "  CHART.IIF    the file dialog starts at this chart, for the user to open\n"
-                  "  --console    run in the terminal on CHART.IIF; without it, ask for it at\n"
-                  "               a prompt\n"
-                : "  CHART.IIF    the chart to link; without it, ask for it at a prompt\n";
-    std::fprintf(to,
-                 "Usage: %s\n"
-                 "Links the billing program with %s in the directory of a chart of accounts.\n"
-                 "\n"
-                 "Reads the chart-of-accounts export CHART.IIF, writes GLCOAT.DAT beside it, then\n"
-                 "turns the waiting transfer file GLXFER.DAT there into GLXFER.IIF for import and\n"
-                 "marks GLXFER.DAT as consumed.\n"
-                 "\n"
-                 "Every link is kept in ferrox-history/ beside the chart: a folder per completed\n"
-                 "link with the GLXFER.IIF and GLCOAT.DAT it wrote (the newest 50), and the log\n"
-                 "ferrox.log with one line per run.\n"
-                 "\n"
-                 "%s"
-                 "  --check      only check CHART.IIF and the GLXFER.DAT beside it, as the link\n"
-                 "               would read them, changing nothing: every problem is listed as\n"
-                 "               PATH:LINE: error: TEXT (the link would fail) or\n"
-                 "               PATH:LINE: warning: TEXT (it would not), then a summary line\n"
-                 "  --help       show this help and exit\n"
-                 "  --version    show the version and exit\n"
-                 "\n"
-                 "Exit status: 0 the link completed (or no file was chosen), 1 a step failed,\n"
-                 "2 wrong usage, 3 the transfer file held nothing to import.\n"
-                 "With --check: 0 nothing found, 1 an error, 3 nothing to import, 4 warnings\n"
-                 "only, 2 wrong usage.\n",
-                 desktop ? "ferrox [--console [--check]] [CHART.IIF]"
-                         : "ferrox-console [--check] [CHART.IIF]",
-                 AccountingProgramName, chart);
-    if (desktop) {
-        std::fputs("A desktop run ends with 0 whatever its outcome, or with 2 when no display\n"
-                   "can be opened.\n",
-                   to);
+std::string UsageText(TConsoleProgram program) {
+    const bool desktop = program != TConsoleProgram::Console;
+    std::string text = "Usage: ";
+    switch (program) {
+    case TConsoleProgram::Console:
+        text += "ferrox-console [--check] [CHART.IIF]";
+        break;
+    case TConsoleProgram::Desktop:
+        text += "ferrox [--console [--check]] [CHART.IIF]";
+        break;
+    case TConsoleProgram::WindowsDesktop:
+        text += "ferrox [CHART.IIF]";
+        break;
     }
+    text += std::string("\n"
+                        "Links the billing program with ") +
+            AccountingProgramName +
+            " in the directory of a chart of accounts.\n"
+            "\n"
+            "Reads the chart-of-accounts export CHART.IIF, writes GLCOAT.DAT beside it, then\n"
+            "turns the waiting transfer file GLXFER.DAT there into GLXFER.IIF for import and\n"
+            "marks GLXFER.DAT as consumed.\n"
+            "\n"
+            "Every link is kept in ferrox-history/ beside the chart: a folder per completed\n"
+            "link with the GLXFER.IIF and GLCOAT.DAT it wrote (the newest 50), and the log\n"
+            "ferrox.log with one line per run.\n"
+            "\n";
+    text += desktop ? "  CHART.IIF    the file dialog starts at this chart, for the user to open\n"
+                    : "  CHART.IIF    the chart to link; without it, ask for it at a prompt\n";
+    if (program == TConsoleProgram::WindowsDesktop) {
+        // The Windows program has no terminal run: its options only tell about it.
+        text += "  --help       show this help and exit\n"
+                "  --version    show the version and exit\n"
+                "\n"
+                "A desktop run ends with 0 whatever its outcome, or with 2 for wrong usage.\n";
+        return text;
+    }
+    if (desktop) {
+        text += "  --console    run in the terminal on CHART.IIF; without it, ask for it at\n"
+                "               a prompt\n";
+    }
+    text += "  --check      only check CHART.IIF and the GLXFER.DAT beside it, as the link\n"
+            "               would read them, changing nothing: every problem is listed as\n"
+            "               PATH:LINE: error: TEXT (the link would fail) or\n"
+            "               PATH:LINE: warning: TEXT (it would not), then a summary line\n"
+            "  --help       show this help and exit\n"
+            "  --version    show the version and exit\n"
+            "\n"
+            "Exit status: 0 the link completed (or no file was chosen), 1 a step failed,\n"
+            "2 wrong usage, 3 the transfer file held nothing to import.\n"
+            "With --check: 0 nothing found, 1 an error, 3 nothing to import, 4 warnings\n"
+            "only, 2 wrong usage.\n";
+    if (desktop) {
+        text += "A desktop run ends with 0 whatever its outcome, or with 2 when no display\n"
+                "can be opened.\n";
+    }
+    return text;
+}
+
+void PrintUsage(std::FILE* to, TConsoleProgram program) {
+    std::fputs(UsageText(program).c_str(), to);
 }
 
 int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,

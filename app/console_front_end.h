@@ -20,7 +20,8 @@ struct TConsoleStreams {
 
 // The two programs that take the terminal run: the terminal program itself, and the desktop
 // program started with --console. They differ only in the name they give and the usage they show.
-enum class TConsoleProgram { Console, Desktop };
+// The Windows desktop program takes no terminal run; it only shows the usage of its own.
+enum class TConsoleProgram { Console, Desktop, WindowsDesktop };
 
 // args are the words after the program name; "--console" may be among them. Returns the exit
 // status.
@@ -28,3 +29,5 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams = {
                TConsoleProgram program = TConsoleProgram::Console);
 
 void PrintUsage(std::FILE* to, TConsoleProgram program);
+// The text that PrintUsage prints, lines ended by a line feed.
+std::string UsageText(TConsoleProgram program);

@@ -1,0 +1,115 @@
+// The Windows desktop program: the link run in the system's windows, from the program entry to
+// its status. The arguments come from the system's own command line (UTF-16, read as UTF-8 by
+// the system seam). A chart (a file or a folder, relative to the working directory) is where
+// the file dialog starts; an option other than --help and --version, or a second chart, is a
+// usage error, told in a box before any window opens.
+
+#include "ferrox_version.h"
+
+#include "app/console_front_end.h"
+#include "app/link_app.h"
+#include "jobs/system.h"
+#include "jobs/utf8_path.h"
+#include "platform/backend.h"
+#include "platform/win32/win32_backend.h"
+#include "platform/windows_api.h"
+#include "resources/program_resources.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// A closed main window or the session's end is noted as a closed terminal would be (SIGHUP,
+// whose POSIX number the system seam takes on every system); the run then ends without a
+// further box.
+constexpr int HangUpSignal = 1;
+
+constexpr const char* ProgramCaption = "ferrox";
+
+struct TDesktopArgs {
+    bool Help = false;
+    bool Version = false;
+    std::string Chart;
+    std::string Problem;
+};
+
+TDesktopArgs ParseArgs(const std::vector<std::string>& args) {
+    TDesktopArgs parsed;
+    bool optionsEnded = false;
+    int charts = 0;
+    for (const std::string& arg : args) {
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+            parsed.Help = true;
+        } else if (!optionsEnded && arg == "--version") {
+            parsed.Version = true;
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            parsed.Problem = "unknown option " + arg;
+        } else if (++charts > 1) {
+            parsed.Problem = "only one chart file can be given";
+        } else {
+            parsed.Chart = arg;
+        }
+    }
+    return parsed;
+}
+
+// The chart as a full path; a folder ends with a separator, so that it is shown without a name.
+std::string StartingPoint(const std::string& chart) {
+    if (chart.empty()) {
+        return {};
+    }
+    std::error_code error;
+    const std::filesystem::path given = PathOfUtf8(chart);
+    const std::filesystem::path absolute = std::filesystem::absolute(given, error);
+    std::string path = error ? chart : Utf8OfPath(absolute.lexically_normal());
+    if (std::filesystem::is_directory(given, error) && !path.ends_with('\\') &&
+        !path.ends_with('/')) {
+        path += '\\';
+    }
+    return path;
+}
+
+// Box texts break their lines with CR LF.
+std::string BoxText(const std::string& text) {
+    std::string box;
+    for (const char c : text) {
+        if (c == '\n') {
+            box += '\r';
+        }
+        box += c;
+    }
+    return box;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const TDesktopArgs parsed = ParseArgs(System().ProgramArguments(argc, argv));
+    TWin32Backend desktop;
+    TBackend* previous = SetBackend(&desktop);
+    int status = 0;
+    if (!parsed.Problem.empty()) {
+        MessageBox(nullptr,
+                   BoxText("ferrox: " + parsed.Problem + "\n\n" +
+                           UsageText(TConsoleProgram::WindowsDesktop)),
+                   ProgramCaption, MB_ICONSTOP);
+        status = ExitUsage;
+    } else if (parsed.Help) {
+        MessageBox(nullptr, BoxText(UsageText(TConsoleProgram::WindowsDesktop)), ProgramCaption,
+                   MB_ICONINFORMATION);
+    } else if (parsed.Version) {
+        MessageBox(nullptr, std::string("ferrox ") + FERROX_VERSION, ProgramCaption,
+                   MB_ICONINFORMATION);
+    } else {
+        desktop.OnStopRequest([] { System().NoteInterruption(HangUpSignal); });
+        RegisterProgramResources();
+        status = WinMain(nullptr, nullptr, StartingPoint(parsed.Chart), SW_SHOWNORMAL);
+    }
+    SetBackend(previous);
+    return status;
+}

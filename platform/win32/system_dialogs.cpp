@@ -1,0 +1,50 @@
+// The run's boxes and its file request as the system's own modal dialogs: MessageBoxW, and the
+// common dialog's GetOpenFileNameW.
+
+#include "platform/win32/system_side.h"
+
+#include <commdlg.h>
+
+namespace win32native {
+
+namespace {
+
+// Room for the longest path the system takes (32767 characters and the zero).
+constexpr DWORD PathRoom = 32768;
+
+} // namespace
+
+int ShowNativeBox(TNativeHandle owner, const std::string& text, const std::string& caption,
+                  unsigned systemStyle) {
+    const std::wstring wideText = WideOfUtf8(text);
+    const std::wstring wideCaption = WideOfUtf8(caption);
+    return MessageBoxW(static_cast<HWND>(owner), wideText.c_str(), wideCaption.c_str(),
+                       systemStyle);
+}
+
+bool AskNativeOpenFile(TNativeOpenRequest& request, std::uint32_t* failure) {
+    std::wstring file = WideOfUtf8(request.File);
+    file.resize(PathRoom, L'\0');
+    const std::wstring directory = WideOfUtf8(request.InitialDir);
+    const std::wstring title = WideOfUtf8(request.Title);
+    OPENFILENAMEW spec{};
+    spec.lStructSize = sizeof spec;
+    spec.hwndOwner = static_cast<HWND>(request.Owner);
+    spec.lpstrFilter = request.Filter.size() > 2 ? request.Filter.c_str() : nullptr;
+    spec.nFilterIndex = request.FilterIndex;
+    spec.lpstrFile = file.data();
+    spec.nMaxFile = PathRoom;
+    spec.lpstrInitialDir = directory.empty() ? nullptr : directory.c_str();
+    spec.lpstrTitle = title.empty() ? nullptr : title.c_str();
+    spec.Flags = request.Flags;
+    if (GetOpenFileNameW(&spec) == FALSE) {
+        *failure = CommDlgExtendedError();
+        return false;
+    }
+    *failure = 0;
+    file.resize(wcsnlen(file.c_str(), PathRoom));
+    request.File = Utf8OfWide(file);
+    return true;
+}
+
+} // namespace win32native

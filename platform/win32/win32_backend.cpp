@@ -1,0 +1,278 @@
+// Records become the system's windows: one real window per top-level record and per control,
+// made, shown, moved, retitled and destroyed as the record is. Controls are painted from their
+// records (control_paint); while a job works no message loop runs, so the changes are painted
+// here, at most every PaintInterval, and always before a box comes up or a window goes.
+
+#include "platform/win32/win32_backend.h"
+
+#include "platform/win32/control_paint.h"
+#include "platform/win32/native_windows.h"
+#include "platform/window_record.h"
+#include "platform/windows_api.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using win32native::TNativeRect;
+using win32native::TNativeRole;
+using win32native::TNativeWindowSpec;
+
+void* NativeOf(HWND window) {
+    return window != nullptr ? window->BackendData : nullptr;
+}
+
+TNativeRect NativeRectOf(const TRect& rect) {
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+HWND RootOf(HWND window) {
+    while (window->Parent != nullptr) {
+        window = window->Parent;
+    }
+    return window;
+}
+
+// The colour behind a control: a dialog's face, or the background of the window it sits on.
+COLORREF FaceBehind(HWND control) {
+    const HWND root = RootOf(control);
+    WNDCLASS description;
+    if (!root->IsDialog && GetClassInfo(root->ClassName, &description)) {
+        if (const auto color = BrushColor(description.hbrBackground)) {
+            return *color;
+        }
+    }
+    return DialogFace;
+}
+
+win32native::TPaintSteps StepsOf(void* record, win32native::TNativeSize client) {
+    const HWND control = static_cast<HWND>(record);
+    if (!IsWindow(control)) {
+        return {};
+    }
+    return ControlPaintSteps(control, client, FaceBehind(control));
+}
+
+std::int32_t ForwardToRecord(void* record, unsigned message, std::uintptr_t wParam,
+                             std::intptr_t lParam) {
+    // The window system's parameters are 16 and 32 bits wide, as its controls read them.
+    return SendMessage(static_cast<HWND>(record), static_cast<UINT>(message),
+                       static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+}
+
+// The class of a top-level window of the program, as the record's class description gives it.
+bool RegisterClassOf(HWND window) {
+    win32native::TNativeClass native;
+    native.Name = window->ClassName;
+    WNDCLASS description;
+    if (GetClassInfo(window->ClassName, &description)) {
+        native.Style = description.style;
+        native.IconId = description.hIcon != nullptr ? description.hIcon->Id : 0;
+        native.Background = BrushColor(description.hbrBackground);
+    } else {
+        native.Style = CS_HREDRAW | CS_VREDRAW;
+    }
+    return win32native::RegisterNativeClass(native);
+}
+
+} // namespace
+
+TWin32Backend::TWin32Backend() {
+    win32native::StartNativeDesktop();
+    win32native::SetNativeHooks({StepsOf, ForwardToRecord, [this] {
+                                     if (StopRequest) {
+                                         StopRequest();
+                                     }
+                                 }});
+}
+
+TWin32Backend::~TWin32Backend() {
+    for (HWND window : GetTopLevelWindows()) {
+        if (void* native = NativeOf(window)) {
+            ForgetNatives(window);
+            win32native::DestroyNativeWindow(native);
+        }
+    }
+    win32native::SetNativeHooks({});
+}
+
+void* TWin32Backend::NativeWindowOf(HWND window) {
+    return IsWindow(window) ? NativeOf(window) : nullptr;
+}
+
+TSize TWin32Backend::ScreenSize() {
+    const auto size = win32native::NativeScreenSize();
+    return {size.Width, size.Height};
+}
+
+TSize TWin32Backend::DialogBaseUnits(int pointSize, std::string_view face) {
+    const auto units = win32native::NativeDialogBaseUnits(pointSize, std::string(face));
+    return {units.Width, units.Height};
+}
+
+TSize TWin32Backend::FrameSize(std::uint32_t style) {
+    if ((style & WS_CAPTION) == 0 && (style & DS_MODALFRAME) == 0) {
+        return {0, 0};
+    }
+    const auto frame = win32native::NativeFrameSize(style);
+    return {frame.Width, frame.Height};
+}
+
+void TWin32Backend::WindowCreated(HWND window) {
+    if (window->Parent == nullptr) {
+        MakeTopLevel(window);
+    } else if (NativeOf(window->Parent) != nullptr) {
+        MakeChild(window);
+    }
+}
+
+void TWin32Backend::MakeTopLevel(HWND window) {
+    TNativeWindowSpec spec;
+    spec.Role = window->IsDialog ? TNativeRole::Dialog : TNativeRole::MainWindow;
+    if (spec.Role == TNativeRole::MainWindow && !RegisterClassOf(window)) {
+        return;
+    }
+    spec.ClassName = window->ClassName;
+    spec.Text = window->Text;
+    spec.Style = window->Style;
+    spec.Rect = NativeRectOf(window->Rect);
+    spec.Owner = NativeOf(window->Owner);
+    spec.Record = window;
+    spec.FontPointSize = window->FontPointSize;
+    spec.FontFace = window->FontFace;
+    window->BackendData = win32native::MakeNativeWindow(spec);
+    if (window->BackendData == nullptr) {
+        return;
+    }
+    for (HWND child : window->Children) {
+        MakeChild(child);
+    }
+}
+
+void TWin32Backend::MakeChild(HWND window) {
+    if (NativeOf(window) != nullptr) {
+        return;
+    }
+    TNativeWindowSpec spec;
+    spec.Role = TNativeRole::Control;
+    spec.ClassName = window->ClassName;
+    spec.Text = window->Text;
+    spec.Style = window->Style;
+    spec.Rect = NativeRectOf(window->Rect);
+    spec.Id = window->Id;
+    spec.Parent = NativeOf(window->Parent);
+    spec.CreateData = window->CreateData;
+    spec.Record = window;
+    spec.PaintedByRecord = PaintsControlClass(window->ClassName);
+    window->BackendData = win32native::MakeNativeWindow(spec);
+    if (window->BackendData == nullptr) {
+        return;
+    }
+    for (HWND child : window->Children) {
+        MakeChild(child);
+    }
+}
+
+// The window's system windows are gone, or about to be: the records no longer lead to them.
+void TWin32Backend::ForgetNatives(HWND window) {
+    Dirty.erase(NativeOf(window));
+    window->BackendData = nullptr;
+    for (HWND child : window->Children) {
+        ForgetNatives(child);
+    }
+}
+
+void TWin32Backend::WindowDestroying(HWND window) {
+    void* native = NativeOf(window);
+    if (native == nullptr) {
+        return;
+    }
+    FlushPainting();
+    ForgetNatives(window); // the system takes the children with the window
+    win32native::DestroyNativeWindow(native);
+    if (window->Parent == nullptr) {
+        // What the window covered is painted again before the work goes on: nothing of it stays
+        // behind on the screen.
+        PaintShownWindows();
+    }
+}
+
+void TWin32Backend::WindowShown(HWND window, bool visible) {
+    void* native = NativeOf(window);
+    if (native == nullptr) {
+        return;
+    }
+    if (!visible) {
+        FlushPainting();
+    }
+    const bool topLevel = window->Parent == nullptr;
+    win32native::ShowNativeWindow(native, visible, topLevel && !window->IsDialog);
+    if (topLevel) {
+        // A window shown or hidden while work runs reaches the screen, painted, before the work
+        // goes on.
+        PaintShownWindows();
+    }
+}
+
+void TWin32Backend::WindowMoved(HWND window) {
+    if (void* native = NativeOf(window)) {
+        win32native::PlaceNativeWindow(native, NativeRectOf(window->Rect),
+                                       window->Parent == nullptr);
+    }
+}
+
+void TWin32Backend::WindowTextChanged(HWND window) {
+    void* native = NativeOf(window);
+    if (native == nullptr) {
+        return;
+    }
+    win32native::SetNativeText(native, window->Text);
+    if (window->Parent != nullptr) {
+        MarkDirty(window);
+    }
+}
+
+void TWin32Backend::WindowInvalidated(HWND window, bool) {
+    if (NativeOf(window) != nullptr) {
+        win32native::InvalidateNative(NativeOf(window));
+        MarkDirty(window);
+    }
+}
+
+void TWin32Backend::WindowUpdateNow(HWND) {
+    FlushPainting();
+}
+
+void TWin32Backend::MarkDirty(HWND window) {
+    Dirty.insert(NativeOf(window));
+    if (std::chrono::steady_clock::now() - LastPainting >= PaintInterval) {
+        FlushPainting();
+    }
+}
+
+void TWin32Backend::FlushPainting() {
+    if (Dirty.empty()) {
+        return;
+    }
+    const std::vector<void*> dirty(Dirty.begin(), Dirty.end());
+    Dirty.clear();
+    win32native::PaintNativeNow(dirty);
+    LastPainting = std::chrono::steady_clock::now();
+}
+
+void TWin32Backend::PaintShownWindows() {
+    Dirty.clear();
+    std::vector<void*> shown;
+    for (HWND window : GetTopLevelWindows()) {
+        if (void* native = NativeOf(window)) {
+            shown.push_back(native);
+        }
+    }
+    win32native::PaintNativeNow(shown);
+    LastPainting = std::chrono::steady_clock::now();
+}
+
+int TWin32Backend::RunMessageLoop(const std::function<void()>& idle) {
+    return win32native::RunNativeLoop(idle, [this](int* status) { return TakeQuit(status); });
+}
