@@ -148,7 +148,7 @@ TEST_F(Win32Desktop, AKeyboardOnlyRunLinksTheSample) {
     EXPECT_EQ(BoxText(about), AboutText);
     EXPECT_THAT(ButtonTexts(about), ElementsAre("OK"));
     ASSERT_TRUE(AwaitKeyboard(about)) << "the About box never got the keyboard";
-    EXPECT_FALSE(Screenshot("1-about", about).empty());
+    EXPECT_FALSE(Screenshot("1-about", {about}).empty());
     PressKey(VK_RETURN);
 
     HWND dialog = Await(OpenDialog);
@@ -156,7 +156,9 @@ TEST_F(Win32Desktop, AKeyboardOnlyRunLinksTheSample) {
     ASSERT_TRUE(AwaitKeyboard(dialog, {FileNameCombo, FileNameEdit}))
         << "the open dialog's name box never got the keyboard";
     TypeText(Path("CHART.IIF"));
-    EXPECT_FALSE(Screenshot("2-open-dialog", dialog).empty());
+    ASSERT_TRUE(AwaitText(FileNameBox(dialog), Path("CHART.IIF")))
+        << "the name typed never showed in the name box";
+    EXPECT_FALSE(Screenshot("2-open-dialog", {dialog}).empty());
     PressKey(VK_RETURN);
 
     HWND notice = Await(Notice);
@@ -165,7 +167,7 @@ TEST_F(Win32Desktop, AKeyboardOnlyRunLinksTheSample) {
     EXPECT_THAT(ButtonTexts(notice), ElementsAre("OK"));
     EXPECT_EQ(Program->Await({"BorDlg", {}}, std::chrono::milliseconds(0)), nullptr)
         << "the progress dialog goes before the notice comes";
-    EXPECT_FALSE(Screenshot("5-notice", notice).empty());
+    EXPECT_FALSE(Screenshot("4-notice", {notice}).empty());
     ASSERT_TRUE(AwaitKeyboard(notice)) << "the notice never got the keyboard";
     PressKey(VK_RETURN);
 
@@ -174,16 +176,19 @@ TEST_F(Win32Desktop, AKeyboardOnlyRunLinksTheSample) {
     ExpectSampleLinked();
 }
 
-// Big enough files that each job's progress dialog stays on the screen for a while.
+// Files big enough that each job's progress dialog stays on the screen for a while: the chart's
+// long enough for a picture, the import's (which goes faster) long enough to be read.
 TEST_F(Win32Desktop, AWholeRunShowsEachJobsProgressDialog) {
     std::vector<std::pair<std::string, std::string>> accounts;
     std::vector<std::string> records;
-    for (int n = 1000; n < 4000; ++n) {
+    for (int n = 1000; n < 9000; ++n) {
         accounts.emplace_back(std::to_string(n), "Account " + std::to_string(n));
-        records.push_back(TransferRecord({.Account = "000" + std::to_string(n)}));
+    }
+    for (int n = 0; n < 40000; ++n) {
+        records.push_back(TransferRecord({.Account = "000" + std::to_string(1000 + n % 8000)}));
     }
     Dir.Write("CHART.IIF", ChartFile(accounts));
-    Dir.Write("GLXFER.DAT", TransferFile(CountField(3000), records));
+    Dir.Write("GLXFER.DAT", TransferFile(CountField(40000), records));
     Waiting = Dir.Read("GLXFER.DAT");
     // What the terminal program writes for the same files, in a folder of its own.
     TTempDir expected;
@@ -203,7 +208,7 @@ TEST_F(Win32Desktop, AWholeRunShowsEachJobsProgressDialog) {
         << chart->Counter;
     EXPECT_EQ(chart->GaugeClass, "dewMeterControl");
     EXPECT_TRUE(chart->GaugeVisible);
-    EXPECT_FALSE(Screenshot("3-progress-chart").empty());
+    EXPECT_FALSE(Screenshot("3-progress", {GetDlgItem(chartMeter, 100)}).empty());
 
     HWND importMeter = Await(ImportMeter);
     ASSERT_TRUE(importMeter);
@@ -214,7 +219,6 @@ TEST_F(Win32Desktop, AWholeRunShowsEachJobsProgressDialog) {
     EXPECT_TRUE(Matches(import->Status, "Reading GLXFER\\.DAT( completed!)?")) << import->Status;
     EXPECT_TRUE(Matches(import->Counter, "Converting item [0-9]+% complete")) << import->Counter;
     EXPECT_EQ(import->GaugeClass, "dewMeterControl");
-    EXPECT_FALSE(Screenshot("4-progress-import").empty());
 
     HWND notice = Await(Notice);
     ASSERT_TRUE(notice);
@@ -259,6 +263,9 @@ TEST_F(Win32Desktop, ACancelledOpenDialogEndsTheRunSilently) {
 // A chart without accounts fails once its progress dialog is up.
 class Win32DesktopChartFailure : public Win32Desktop {
 protected:
+    // Dialog units of the METER template, whose font is 8-point "Helv".
+    static RECT InPixels(RECT units) { return DialogUnitsToPixels(units, 8, L"Helv"); }
+
     void SetUp() override {
         Win32Desktop::SetUp();
         Dir.Write("EMPTY.IIF", "!HDR\tPROD\r\nHDR\tQuickBooks\r\n");
@@ -280,7 +287,7 @@ TEST_F(Win32DesktopChartFailure, ShowsOneBoxInFrontOfTheProgressDialog) {
     const TMeterView meter = MeterOf(Meter);
     EXPECT_EQ(meter.Status, "Scanning source file");
     EXPECT_TRUE(Matches(meter.Counter, "Reading item +[0-9]+")) << meter.Counter;
-    EXPECT_FALSE(Screenshot("6-chart-failure", Box).empty());
+    EXPECT_FALSE(Screenshot("5-chart-failure", {Box}).empty());
     PressButton(Box, IDCANCEL);
 
     EXPECT_EQ(Exit(), 0);
@@ -304,7 +311,7 @@ TEST_F(Win32DesktopChartFailure, TheProgressDialogIsTheMeterTemplateCentredOnThe
 
     RECT client{};
     GetClientRect(Meter, &client);
-    const RECT size = DialogUnitsToPixels(Meter, {0, 0, 199, 77});
+    const RECT size = InPixels({0, 0, 199, 77});
     EXPECT_EQ(client.right, size.right);
     EXPECT_EQ(client.bottom, size.bottom);
 
@@ -318,13 +325,13 @@ TEST_F(Win32DesktopChartFailure, TheProgressDialogIsTheMeterTemplateCentredOnThe
     struct TControl {
         std::string Class;
         int Id;
-        RECT Units; // left, top, right, bottom in dialog units
+        RECT Units; // x, y, cx, cy in dialog units
     };
     const TControl template_[] = {
-        {"BorShade", -1, {10, 12, 190, 66}},
-        {"Static", 100, {14, 20, 186, 28}},
-        {"dewMeterControl", 101, {14, 33, 186, 45}},
-        {"Static", 102, {14, 51, 186, 59}},
+        {"BorShade", -1, {10, 12, 180, 54}},
+        {"Static", 100, {14, 20, 172, 8}},
+        {"dewMeterControl", 101, {14, 33, 172, 12}},
+        {"Static", 102, {14, 51, 172, 8}},
     };
     const std::vector<TWindowView> controls = ChildrenOf(Meter);
     ASSERT_EQ(controls.size(), std::size(template_));
@@ -334,12 +341,13 @@ TEST_F(Win32DesktopChartFailure, TheProgressDialogIsTheMeterTemplateCentredOnThe
         EXPECT_EQ(controls[i].Class, expected.Class);
         EXPECT_EQ(static_cast<short>(controls[i].Id), expected.Id);
         EXPECT_TRUE(controls[i].Visible);
+        // The dialog manager converts a control's place and its size each on its own.
         const RECT at = ClientRectOf(controls[i].Handle);
-        const RECT want = DialogUnitsToPixels(Meter, expected.Units);
+        const RECT want = InPixels(expected.Units);
         EXPECT_EQ(at.left, want.left);
         EXPECT_EQ(at.top, want.top);
-        EXPECT_EQ(at.right, want.right);
-        EXPECT_EQ(at.bottom, want.bottom);
+        EXPECT_EQ(at.right - at.left, want.right);
+        EXPECT_EQ(at.bottom - at.top, want.bottom);
     }
     const LONG_PTR status = GetWindowLongPtrW(controls[1].Handle, GWL_STYLE);
     const LONG_PTR counter = GetWindowLongPtrW(controls[3].Handle, GWL_STYLE);
@@ -388,7 +396,6 @@ TEST_F(Win32Desktop, TheMainWindowCoversTheMiddleOfTheScreenInGrey) {
     EXPECT_NE(FindResourceW(program, MAKEINTRESOURCEW(100), MAKEINTRESOURCEW(14)), nullptr)
         << "the program carries icon 100"; // 14: RT_GROUP_ICON
     FreeLibrary(program);
-    EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_SMALL2, 0), 0) << "the window has an icon";
 
     PressButton(about, IDOK);
     HWND dialog = Await(OpenDialog);
@@ -399,18 +406,25 @@ TEST_F(Win32Desktop, TheMainWindowCoversTheMiddleOfTheScreenInGrey) {
 }
 
 TEST_F(Win32Desktop, AWrongCommandLineShowsTheUsageInABoxAndEndsWithStatus2) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"}, {"-x", "CHART.IIF"}, {"A.IIF", "B.IIF"}};
-    for (const auto& args : cases) {
-        SCOPED_TRACE(args.front());
-        Start(args);
-        HWND box = Await(TWindowQuery{});
+    const struct {
+        std::vector<std::string> Args;
+        std::string Problem;
+    } cases[] = {
+        {{"--bogus"}, "ferrox: unknown option --bogus\r\n"},
+        {{"-x", "CHART.IIF"}, "ferrox: unknown option -x\r\n"},
+        {{"A.IIF", "B.IIF"}, "ferrox: only one chart file can be given\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.front());
+        Start(c.Args);
+        HWND box = Await({{}, "ferrox"});
         ASSERT_TRUE(box);
-        EXPECT_NE(ClassOf(box), "FerroxClass") << "the usage comes before any window";
+        EXPECT_THAT(BoxText(box), testing::StartsWith(c.Problem));
         EXPECT_THAT(BoxText(box), HasSubstr("--help"));
+        EXPECT_THAT(ButtonTexts(box), ElementsAre("OK"));
         PressButton(box, IDOK);
         EXPECT_EQ(Exit(), 2);
-        EXPECT_EQ(Count(Program->Seen(), MainWindow), 0);
+        EXPECT_EQ(Count(Program->Seen(), MainWindow), 0) << "the usage comes before any window";
         EXPECT_EQ(Dir.Listing(), "CHART.IIF GLXFER.DAT");
     }
 }

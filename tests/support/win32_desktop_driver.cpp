@@ -4,7 +4,10 @@
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -50,14 +53,38 @@ bool Matches(HWND window, const TWindowQuery& query) {
            (!query.Caption || TextOf(window) == *query.Caption);
 }
 
-// Nothing of the window and its controls is waiting to be painted.
-bool Painted(HWND window) {
-    if (GetUpdateRect(window, nullptr, FALSE)) {
-        return false;
+// The pixels of that part of the screen, as the X server has them.
+std::vector<std::uint32_t> ScreenPixels(const RECT& rect) {
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) {
+        return {};
     }
-    const std::vector<HWND> children = Descendants(window);
-    return std::none_of(children.begin(), children.end(),
-                        [](HWND child) { return GetUpdateRect(child, nullptr, FALSE) != 0; });
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<std::uint32_t> pixels;
+    if (bitmap != nullptr) {
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+        GdiFlush();
+        const auto* first = static_cast<const std::uint32_t*>(bits);
+        pixels.assign(first,
+                      first + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
 }
 
 bool WholePng(const std::string& bytes) {
@@ -116,6 +143,16 @@ std::string TextOf(HWND window) {
     return Narrow(std::wstring_view(text, static_cast<std::size_t>(std::max(length, 0))));
 }
 
+std::string AskedText(HWND window) {
+    wchar_t text[1024] = L"";
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text),
+                             SMTO_ABORTIFHUNG, 1000, &length)) {
+        return {};
+    }
+    return Narrow(std::wstring_view(text, std::min<std::size_t>(length, 1023)));
+}
+
 TWindowView ViewOf(HWND window) {
     TWindowView view;
     view.Handle = window;
@@ -143,8 +180,20 @@ RECT ClientRectOf(HWND child) {
     return rect;
 }
 
-RECT DialogUnitsToPixels(HWND dialog, RECT units) {
+RECT DialogUnitsToPixels(RECT units, WORD pointSize, std::wstring_view face) {
+    // An empty dialog of the test's own, of a template with that font, measures the units.
+    std::vector<WORD> words(sizeof(DLGTEMPLATE) / sizeof(WORD));
+    DLGTEMPLATE header{};
+    header.style = WS_POPUP | DS_SETFONT;
+    std::memcpy(words.data(), &header, sizeof header);
+    words.insert(words.end(), {0, 0, 0, pointSize}); // no menu, own class or caption
+    words.insert(words.end(), face.begin(), face.end());
+    words.push_back(0);
+    HWND dialog = CreateDialogIndirectParamW(
+        GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(words.data()), nullptr,
+        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
     MapDialogRect(dialog, &units);
+    DestroyWindow(dialog);
     return units;
 }
 
@@ -195,16 +244,35 @@ bool PressButton(HWND dialog, int id) {
            button != nullptr;
 }
 
-bool ChooseFile(HWND dialog, const std::string& path) {
-    const std::wstring name = Widen(path);
+HWND FileNameBox(HWND dialog) {
     for (HWND child : Descendants(dialog)) {
         const int id = GetDlgCtrlID(child);
         if (ClassOf(child) == "Edit" && (id == FileNameCombo || id == FileNameEdit)) {
-            SendMessageW(child, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-            return PressButton(dialog, IDOK);
+            return child;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool ChooseFile(HWND dialog, const std::string& path) {
+    HWND box = FileNameBox(dialog);
+    if (box == nullptr) {
+        return false;
+    }
+    const std::wstring name = Widen(path);
+    SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    return PressButton(dialog, IDOK);
+}
+
+bool AwaitText(HWND window, const std::string& text, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (AskedText(window) != text) {
+        if (Clock::now() > deadline || !IsWindow(window)) {
+            return false;
+        }
+        std::this_thread::sleep_for(PollInterval);
+    }
+    return true;
 }
 
 void TypeText(std::string_view text) {
@@ -251,11 +319,37 @@ bool AwaitKeyboard(HWND window, const std::vector<int>& controls, std::chrono::m
     return true;
 }
 
-std::string Screenshot(std::string_view name, HWND painted) {
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (painted != nullptr && IsWindow(painted) && !Painted(painted) &&
-           Clock::now() < deadline) {
-        std::this_thread::sleep_for(PollInterval);
+bool AwaitOnScreen(HWND window, std::chrono::milliseconds limit) {
+    // Settled: the same picture for this long, as a window that is still being drawn, or that
+    // draws its children one after the other, never gives.
+    constexpr std::chrono::milliseconds settled{200};
+    const auto deadline = Clock::now() + limit;
+    std::vector<std::uint32_t> last;
+    auto since = Clock::now();
+    for (;;) {
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        std::vector<std::uint32_t> pixels = ScreenPixels(rect);
+        const bool marked =
+            std::adjacent_find(pixels.begin(), pixels.end(), std::not_equal_to<>()) != pixels.end();
+        if (pixels != last) {
+            last = std::move(pixels);
+            since = Clock::now();
+        } else if (marked && Clock::now() - since >= settled) {
+            return true;
+        }
+        if (Clock::now() > deadline || !IsWindow(window)) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::string Screenshot(std::string_view name, const std::vector<HWND>& shown) {
+    for (HWND window : shown) {
+        if (!AwaitOnScreen(window, std::chrono::seconds(5))) {
+            return {};
+        }
     }
     // The picture is the X server's, taken by a program of the machine beside Wine; Wine starts
     // programs of the machine itself when asked to.
@@ -279,7 +373,9 @@ std::string Screenshot(std::string_view name, HWND painted) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return file;
+    // A window that went meanwhile may be missing from the picture.
+    const bool stayed = std::all_of(shown.begin(), shown.end(), [](HWND w) { return IsWindow(w); });
+    return stayed ? file : std::string{};
 }
 
 TDesktopProgram::TDesktopProgram(const std::string& program, const std::vector<std::string>& args,

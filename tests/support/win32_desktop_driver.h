@@ -39,14 +39,19 @@ struct TWindowView {
 };
 
 std::string ClassOf(HWND window);
+// The text that the system keeps for the window; it answers while the program works.
 std::string TextOf(HWND window);
+// The text that the control itself gives (WM_GETTEXT): an edit control's typed text, which the
+// system does not keep. Asked only of a program that handles messages.
+std::string AskedText(HWND window);
 TWindowView ViewOf(HWND window);
 // The window's own children (not theirs), in their Z order, which is the template's order.
 std::vector<TWindowView> ChildrenOf(HWND window);
 // A child's rectangle in its parent's client area.
 RECT ClientRectOf(HWND child);
-// A rectangle given in a dialog's units, in the pixels of that dialog.
-RECT DialogUnitsToPixels(HWND dialog, RECT units);
+// A rectangle in the dialog units of a template with this font, in pixels as the system's own
+// dialog manager makes them.
+RECT DialogUnitsToPixels(RECT units, WORD pointSize, std::wstring_view face);
 // A message box's text: the longest text among its static controls (the icon has none).
 std::string BoxText(HWND box);
 // The texts of a window's visible buttons, mnemonics removed.
@@ -57,8 +62,12 @@ bool HasClassIcon(HWND window);
 
 // Presses the dialog's button with that id as a click does: the dialog gets its command.
 bool PressButton(HWND dialog, int id);
+// The edit control of an open-file dialog's name box; nullptr without one.
+HWND FileNameBox(HWND dialog);
 // Writes the name into an open-file dialog's name box and presses Open.
 bool ChooseFile(HWND dialog, const std::string& path);
+// Waits until the control gives this text (AskedText).
+bool AwaitText(HWND window, const std::string& text, std::chrono::milliseconds limit = Patience);
 
 // Keystrokes to whichever window has the keyboard, as the keyboard gives them.
 void TypeText(std::string_view text);
@@ -71,9 +80,15 @@ bool AwaitKeyboard(HWND window, const std::vector<int>& controls = {},
 inline constexpr int FileNameCombo = 0x47c;
 inline constexpr int FileNameEdit = 0x480;
 
-// A picture of the whole X screen, once the window has painted what it is to show, as a PNG in
-// the build's screenshots folder; gives its path, or empty when no picture could be taken.
-std::string Screenshot(std::string_view name, HWND painted = nullptr);
+// Waits until the window's place on the screen shows more than one colour and has settled: what
+// it draws, a text above all, has reached the screen. A program that works without handling
+// messages paints when it gets round to it.
+bool AwaitOnScreen(HWND window, std::chrono::milliseconds limit = Patience);
+
+// A picture of the whole X screen, once each of the windows shows on it (AwaitOnScreen), as a PNG
+// in the build's screenshots folder; gives its path, or empty when no picture could be taken or
+// one of the windows went before it was taken.
+std::string Screenshot(std::string_view name, const std::vector<HWND>& shown = {});
 
 // A window to wait for: its class and its caption, either of them left open.
 struct TWindowQuery {
