@@ -390,11 +390,17 @@ TEST_F(Win32Desktop, TheMainWindowCoversTheMiddleOfTheScreenInGrey) {
         EXPECT_EQ(*brush, RGB(200, 200, 200));
         EXPECT_TRUE(HasClassIcon(window));
     }
+    // Icon 100 of the program is the one in the window's caption, at the caption's size.
     HMODULE program = LoadLibraryExW(Widen(FERROX_WIN32_DESKTOP_BINARY).c_str(), nullptr,
                                      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(program, nullptr);
-    EXPECT_NE(FindResourceW(program, MAKEINTRESOURCEW(100), MAKEINTRESOURCEW(14)), nullptr)
-        << "the program carries icon 100"; // 14: RT_GROUP_ICON
+    const int small = GetSystemMetrics(SM_CXSMICON);
+    auto* icon =
+        static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(100), IMAGE_ICON, small, small, 0));
+    ASSERT_NE(icon, nullptr) << "the program carries icon 100";
+    const RECT caption{frame.left, frame.top, frame.left + 4 * small, frame.top + 2 * small};
+    EXPECT_TRUE(ScreenShowsIcon(caption, icon, small)) << "icon 100 in the caption";
+    DestroyIcon(icon);
     FreeLibrary(program);
 
     PressButton(about, IDOK);

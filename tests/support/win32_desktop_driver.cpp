@@ -236,6 +236,69 @@ bool HasClassIcon(HWND window) {
     return GetClassLongPtrW(window, GCLP_HICON) != 0;
 }
 
+namespace {
+
+// The icon drawn over a ground of one colour, as 32-bit pixels, row by row.
+std::vector<std::uint32_t> DrawnIcon(HICON icon, int size, COLORREF ground) {
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = size;
+    info.bmiHeader.biHeight = -size;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    HBRUSH brush = CreateSolidBrush(ground);
+    const RECT all{0, 0, size, size};
+    FillRect(memory, &all, brush);
+    DeleteObject(brush);
+    DrawIconEx(memory, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> pixels(first, first + static_cast<std::size_t>(size) *
+                                                         static_cast<std::size_t>(size));
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+} // namespace
+
+bool ScreenShowsIcon(RECT area, HICON icon, int size) {
+    // What the icon covers is what it draws the same over black and over white.
+    const std::vector<std::uint32_t> onBlack = DrawnIcon(icon, size, RGB(0, 0, 0));
+    const std::vector<std::uint32_t> onWhite = DrawnIcon(icon, size, RGB(255, 255, 255));
+    const std::vector<std::uint32_t> screen = ScreenPixels(area);
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    const auto at = [](int x, int y, int stride) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
+               static_cast<std::size_t>(x);
+    };
+    for (int top = 0; top + size <= height; ++top) {
+        for (int left = 0; left + size <= width; ++left) {
+            bool shown = true;
+            for (int y = 0; shown && y < size; ++y) {
+                for (int x = 0; shown && x < size; ++x) {
+                    const std::uint32_t pixel = onBlack[at(x, y, size)];
+                    shown = pixel != onWhite[at(x, y, size)] ||
+                            (screen[at(left + x, top + y, width)] & 0xffffff) == (pixel & 0xffffff);
+                }
+            }
+            if (shown) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool PressButton(HWND dialog, int id) {
     HWND button = GetDlgItem(dialog, id);
     // Posted, as a click is: the program takes it from its own loop while the test goes on.

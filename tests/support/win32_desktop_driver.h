@@ -59,6 +59,10 @@ std::vector<std::string> ButtonTexts(HWND window);
 // The colour of the window class's background brush; none without a solid brush.
 std::optional<COLORREF> ClassBrushColour(HWND window);
 bool HasClassIcon(HWND window);
+// Whether that part of the screen shows the icon somewhere, drawn at its size as the system
+// draws icons: every pixel that the icon covers (where its mask is not transparent) as the icon
+// has it.
+bool ScreenShowsIcon(RECT area, HICON icon, int size);
 
 // Presses the dialog's button with that id as a click does: the dialog gets its command.
 bool PressButton(HWND dialog, int id);
