@@ -153,6 +153,10 @@ TEST_F(Win32Desktop, AKeyboardOnlyRunLinksTheSample) {
 
     HWND dialog = Await(OpenDialog);
     ASSERT_TRUE(dialog);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), Program->Await(MainWindow));
+    HWND types = GetDlgItem(dialog, FileTypeCombo);
+    EXPECT_THAT(ComboItems(types), ElementsAre("Chart of Accts (*.iif)", "All Files (*.*)"));
+    EXPECT_EQ(ComboSelection(types), 0);
     ASSERT_TRUE(AwaitKeyboard(dialog, {FileNameCombo, FileNameEdit}))
         << "the open dialog's name box never got the keyboard";
     TypeText(Path("CHART.IIF"));

@@ -307,6 +307,25 @@ bool PressButton(HWND dialog, int id) {
            button != nullptr;
 }
 
+std::vector<std::string> ComboItems(HWND combo) {
+    std::vector<std::string> items;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        wchar_t text[512] = L"";
+        const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length >= 0 && length < 512) {
+            SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(text));
+            items.push_back(Narrow(std::wstring_view(text, static_cast<std::size_t>(length))));
+        }
+    }
+    return items;
+}
+
+int ComboSelection(HWND combo) {
+    return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+}
+
 HWND FileNameBox(HWND dialog) {
     for (HWND child : Descendants(dialog)) {
         const int id = GetDlgCtrlID(child);

@@ -66,6 +66,13 @@ bool ScreenShowsIcon(RECT area, HICON icon, int size);
 
 // Presses the dialog's button with that id as a click does: the dialog gets its command.
 bool PressButton(HWND dialog, int id);
+// A combo box's items and the index of the chosen one (CB_ERR for none), asked of a program
+// that handles messages.
+std::vector<std::string> ComboItems(HWND combo);
+int ComboSelection(HWND combo);
+// The id of an open-file dialog's list of file types (cmb1).
+inline constexpr int FileTypeCombo = 0x470;
+
 // The edit control of an open-file dialog's name box; nullptr without one.
 HWND FileNameBox(HWND dialog);
 // Writes the name into an open-file dialog's name box and presses Open.
