@@ -163,6 +163,7 @@ TEST_F(Win32Desktop, AKeyboardOnlyRunLinksTheSample) {
     ASSERT_TRUE(AwaitText(FileNameBox(dialog), Path("CHART.IIF")))
         << "the name typed never showed in the name box";
     EXPECT_FALSE(Screenshot("2-open-dialog", {dialog}).empty());
+    EXPECT_FALSE(WindowShot("open-dialog", dialog).empty());
     PressKey(VK_RETURN);
 
     HWND notice = Await(Notice);
@@ -185,11 +186,11 @@ TEST_F(Win32Desktop, AKeyboardOnlyRunLinksTheSample) {
 TEST_F(Win32Desktop, AWholeRunShowsEachJobsProgressDialog) {
     std::vector<std::pair<std::string, std::string>> accounts;
     std::vector<std::string> records;
-    for (int n = 1000; n < 9000; ++n) {
+    for (int n = 10000; n < 30000; ++n) {
         accounts.emplace_back(std::to_string(n), "Account " + std::to_string(n));
     }
     for (int n = 0; n < 40000; ++n) {
-        records.push_back(TransferRecord({.Account = "000" + std::to_string(1000 + n % 8000)}));
+        records.push_back(TransferRecord({.Account = "00" + std::to_string(10000 + n % 20000)}));
     }
     Dir.Write("CHART.IIF", ChartFile(accounts));
     Dir.Write("GLXFER.DAT", TransferFile(CountField(40000), records));
@@ -212,6 +213,7 @@ TEST_F(Win32Desktop, AWholeRunShowsEachJobsProgressDialog) {
         << chart->Counter;
     EXPECT_EQ(chart->GaugeClass, "dewMeterControl");
     EXPECT_TRUE(chart->GaugeVisible);
+    EXPECT_FALSE(WindowShot("progress", chartMeter, {GetDlgItem(chartMeter, 100)}).empty());
     EXPECT_FALSE(Screenshot("3-progress", {GetDlgItem(chartMeter, 100)}).empty());
 
     HWND importMeter = Await(ImportMeter);

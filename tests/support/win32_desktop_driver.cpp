@@ -427,7 +427,12 @@ bool AwaitOnScreen(HWND window, std::chrono::milliseconds limit) {
     }
 }
 
-std::string Screenshot(std::string_view name, const std::vector<HWND>& shown) {
+namespace {
+
+// A picture of the X screen, or of the part that the crop names (import's geometry), once the
+// windows show on it.
+std::string Picture(std::string_view name, const std::vector<HWND>& shown,
+                    const std::string& crop) {
     for (HWND window : shown) {
         if (!AwaitOnScreen(window, std::chrono::seconds(5))) {
             return {};
@@ -438,7 +443,8 @@ std::string Screenshot(std::string_view name, const std::vector<HWND>& shown) {
     const std::string file = std::string(FERROX_SCREENSHOT_DIR) + "/" + std::string(name) + ".png";
     std::error_code ignored;
     std::filesystem::remove(PathOfUtf8(file), ignored);
-    std::wstring command = Widen("/usr/bin/import -window root " + file);
+    std::wstring command = Widen("/usr/bin/import -window root " +
+                                 (crop.empty() ? "" : "-crop " + crop + " +repage ") + file);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
@@ -458,6 +464,21 @@ std::string Screenshot(std::string_view name, const std::vector<HWND>& shown) {
     // A window that went meanwhile may be missing from the picture.
     const bool stayed = std::all_of(shown.begin(), shown.end(), [](HWND w) { return IsWindow(w); });
     return stayed ? file : std::string{};
+}
+
+} // namespace
+
+std::string Screenshot(std::string_view name, const std::vector<HWND>& shown) {
+    return Picture(name, shown, {});
+}
+
+std::string WindowShot(std::string_view name, HWND window, const std::vector<HWND>& shown) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return Picture(name, shown.empty() ? std::vector<HWND>{window} : shown,
+                   std::to_string(rect.right - rect.left) + "x" +
+                       std::to_string(rect.bottom - rect.top) + "+" + std::to_string(rect.left) +
+                       "+" + std::to_string(rect.top));
 }
 
 TDesktopProgram::TDesktopProgram(const std::string& program, const std::vector<std::string>& args,

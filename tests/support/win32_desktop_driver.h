@@ -100,6 +100,9 @@ bool AwaitOnScreen(HWND window, std::chrono::milliseconds limit = Patience);
 // in the build's screenshots folder; gives its path, or empty when no picture could be taken or
 // one of the windows went before it was taken.
 std::string Screenshot(std::string_view name, const std::vector<HWND>& shown = {});
+// The same of one window alone, its place on the screen with its frame, once it shows on the
+// screen, or the windows given (of a window that is still changing, its parts that are not).
+std::string WindowShot(std::string_view name, HWND window, const std::vector<HWND>& shown = {});
 
 // A window to wait for: its class and its caption, either of them left open.
 struct TWindowQuery {
