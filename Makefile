@@ -69,7 +69,8 @@ bench: build
 	@scripts/install-deps bench
 	@bench/run $(BUILD)
 
-# The terminal program for Windows, cross-built with mingw-w64: $(WIN_BUILD)/ferrox-console.exe.
+# The programs for Windows, cross-built with mingw-w64: $(WIN_BUILD)/ferrox.exe (the desktop, in
+# the system's own windows) and $(WIN_BUILD)/ferrox-console.exe.
 windows:
 	@scripts/install-deps windows
 	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE) -DFERROX_TESTS=OFF

@@ -15,6 +15,7 @@
 #include "platform/windows_api.h"
 #include "resources/program_resources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -74,14 +75,37 @@ std::string StartingPoint(const std::string& chart) {
     return path;
 }
 
-// Box texts break their lines with CR LF.
+// The usage text is laid out for an 80-column terminal; a box wraps its lines itself. So the
+// lines of a paragraph become one, each option stays on a line of its own, and lines break with
+// CR LF. The usage line itself stands alone.
 std::string BoxText(const std::string& text) {
     std::string box;
-    for (const char c : text) {
-        if (c == '\n') {
-            box += '\r';
+    std::size_t start = 0;
+    bool joinable = false;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const std::size_t indent = line.find_first_not_of(' ');
+        if (indent == std::string::npos) {
+            box += "\r\n\r\n";
+            joinable = false;
+            continue;
         }
-        box += c;
+        const bool option = indent == 2;
+        if (option) {
+            const std::size_t gap = line.find("  ", indent);
+            const std::size_t next =
+                gap == std::string::npos ? gap : line.find_first_not_of(' ', gap);
+            if (next != std::string::npos) {
+                line = line.substr(0, gap) + "  " + line.substr(next);
+            }
+        }
+        if (!box.empty() && !box.ends_with("\n")) {
+            box += joinable && !option ? " " : "\r\n";
+        }
+        box += option ? line : line.substr(indent);
+        joinable = !line.starts_with("Usage:");
     }
     return box;
 }

@@ -107,11 +107,10 @@ void DestroyNativeWindow(TNativeHandle window);
 void ShowNativeWindow(TNativeHandle window, bool visible, bool activate);
 void PlaceNativeWindow(TNativeHandle window, const TNativeRect& rect, bool topLevel);
 void SetNativeText(TNativeHandle window, const std::string& text);
-// Marks the whole window for painting, without erasing.
-void InvalidateNative(TNativeHandle window);
-// Paints whatever of the windows waits to be painted, now, although no message loop runs, and
-// lets the display show it. Messages other than painting and closing stay queued.
-void PaintNativeNow(const std::vector<TNativeHandle>& windows);
+// Paints the windows now (all of each where invalidate says so, else whatever of them waits to
+// be painted), although no message loop runs, and lets the display show it. Messages other than
+// painting and closing stay queued.
+void PaintNativeNow(const std::vector<TNativeHandle>& windows, bool invalidate);
 
 TNativeSize NativeScreenSize();
 // The average width of the letters and the height of the dialog font.

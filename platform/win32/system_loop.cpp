@@ -19,17 +19,37 @@ void DispatchWaiting(UINT message) {
     }
 }
 
+// A press on a window's close button, or the desktop's request to close it (a window manager's
+// close, which arrives as the system command), is handled now: the run is then asked to stop.
+// The same with any other button or command waits for a loop.
+void DispatchCloseRequests() {
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_NOREMOVE | PM_NOYIELD) &&
+        msg.wParam == HTCLOSE && IsOwnWindow(msg.hwnd)) {
+        PeekMessageW(&msg, msg.hwnd, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE | PM_NOYIELD);
+        DispatchMessageW(&msg);
+    }
+    if (PeekMessageW(&msg, nullptr, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_NOREMOVE | PM_NOYIELD) &&
+        (msg.wParam & 0xFFF0) == SC_CLOSE && IsOwnWindow(msg.hwnd)) {
+        PeekMessageW(&msg, msg.hwnd, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE | PM_NOYIELD);
+        DispatchMessageW(&msg);
+    }
+    DispatchWaiting(WM_CLOSE);
+}
+
 } // namespace
 
-void PaintNativeNow(const std::vector<TNativeHandle>& windows) {
+void PaintNativeNow(const std::vector<TNativeHandle>& windows, bool invalidate) {
+    const UINT flags =
+        invalidate ? RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW : RDW_UPDATENOW | RDW_ALLCHILDREN;
     for (TNativeHandle window : windows) {
-        RedrawWindow(static_cast<HWND>(window), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RedrawWindow(static_cast<HWND>(window), nullptr, nullptr, flags);
     }
-    // What the display exposed meanwhile, and closing the main window (the run is then asked
-    // to stop). Any other message, input above all, waits for a loop; messages sent to the
-    // program, the session's end among them, are taken by the peeking itself.
+    // What the display exposed meanwhile, and closing a window. Any other message, input above
+    // all, waits for a loop; messages sent to the program, the session's end among them, are
+    // taken by the peeking itself.
     DispatchWaiting(WM_PAINT);
-    DispatchWaiting(WM_CLOSE);
+    DispatchCloseRequests();
     GdiFlush();
 }
 

@@ -354,8 +354,4 @@ void SetNativeText(TNativeHandle window, const std::string& text) {
     SetWindowTextW(static_cast<HWND>(window), WideOfUtf8(text).c_str());
 }
 
-void InvalidateNative(TNativeHandle window) {
-    InvalidateRect(static_cast<HWND>(window), nullptr, FALSE);
-}
-
 } // namespace win32native

@@ -5,6 +5,7 @@
 
 #include "platform/win32/win32_backend.h"
 
+#include "platform/application.h"
 #include "platform/win32/control_paint.h"
 #include "platform/win32/native_windows.h"
 #include "platform/window_record.h"
@@ -227,16 +228,16 @@ void TWin32Backend::WindowTextChanged(HWND window) {
     if (native == nullptr) {
         return;
     }
-    win32native::SetNativeText(native, window->Text);
-    if (window->Parent != nullptr) {
-        MarkDirty(window);
+    if (window->Parent == nullptr) {
+        win32native::SetNativeText(native, window->Text);
+        return;
     }
+    MarkDirty(window, true);
 }
 
 void TWin32Backend::WindowInvalidated(HWND window, bool) {
     if (NativeOf(window) != nullptr) {
-        win32native::InvalidateNative(NativeOf(window));
-        MarkDirty(window);
+        MarkDirty(window, false);
     }
 }
 
@@ -244,8 +245,10 @@ void TWin32Backend::WindowUpdateNow(HWND) {
     FlushPainting();
 }
 
-void TWin32Backend::MarkDirty(HWND window) {
-    Dirty.insert(NativeOf(window));
+void TWin32Backend::MarkDirty(HWND window, bool text) {
+    TDirty& dirty = Dirty[NativeOf(window)];
+    dirty.Record = window;
+    dirty.Text = dirty.Text || text;
     if (std::chrono::steady_clock::now() - LastPainting >= PaintInterval) {
         FlushPainting();
     }
@@ -255,24 +258,43 @@ void TWin32Backend::FlushPainting() {
     if (Dirty.empty()) {
         return;
     }
-    const std::vector<void*> dirty(Dirty.begin(), Dirty.end());
+    std::vector<void*> dirty;
+    for (const auto& [native, change] : Dirty) {
+        if (!IsWindow(change.Record) || NativeOf(change.Record) != native) {
+            continue;
+        }
+        if (change.Text) {
+            win32native::SetNativeText(native, change.Record->Text);
+        }
+        dirty.push_back(native);
+    }
     Dirty.clear();
-    win32native::PaintNativeNow(dirty);
+    win32native::PaintNativeNow(dirty, true);
     LastPainting = std::chrono::steady_clock::now();
 }
 
 void TWin32Backend::PaintShownWindows() {
-    Dirty.clear();
+    FlushPainting();
     std::vector<void*> shown;
     for (HWND window : GetTopLevelWindows()) {
         if (void* native = NativeOf(window)) {
             shown.push_back(native);
         }
     }
-    win32native::PaintNativeNow(shown);
+    win32native::PaintNativeNow(shown, false);
     LastPainting = std::chrono::steady_clock::now();
 }
 
+// A loop whose windows the system refused (no desktop to make them on) never calls idle: the
+// run would ask a user who sees nothing. It ends as the window library ends without a main
+// window.
 int TWin32Backend::RunMessageLoop(const std::function<void()>& idle) {
+    const std::vector<HWND> windows = GetTopLevelWindows();
+    const bool shown = std::any_of(windows.begin(), windows.end(),
+                                   [](HWND window) { return NativeOf(window) != nullptr; });
+    if (!shown) {
+        MessageBox(nullptr, "Cannot create the main window.", "Error", MB_ICONSTOP);
+        return EM_INVALIDMAINWINDOW;
+    }
     return win32native::RunNativeLoop(idle, [this](int* status) { return TakeQuit(status); });
 }

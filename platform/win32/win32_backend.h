@@ -7,7 +7,7 @@
 
 #include <chrono>
 #include <functional>
-#include <set>
+#include <map>
 
 class TWin32Backend : public TBackend {
 public:
@@ -47,11 +47,18 @@ public:
 private:
     void MakeTopLevel(HWND window);
     void MakeChild(HWND window);
-    void MarkDirty(HWND window);
+    void MarkDirty(HWND window, bool text);
     void ForgetNatives(HWND window);
     void PaintShownWindows();
 
-    std::set<void*> Dirty; // system windows waiting to be painted
+    // Controls whose look changed since the last painting, and the system windows that show
+    // them. Their texts reach the system windows only then: every call to the system costs,
+    // and a job changes a text once per item.
+    struct TDirty {
+        HWND Record = nullptr;
+        bool Text = false;
+    };
+    std::map<void*, TDirty> Dirty;
     std::chrono::steady_clock::time_point LastPainting{};
     std::function<void()> StopRequest;
 };
