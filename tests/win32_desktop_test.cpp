@@ -87,7 +87,7 @@ int Count(const std::vector<TSighting>& seen, const TWindowQuery& query) {
 }
 
 // A folder with the sample in it, and the program started there for the test.
-class Win32Desktop : public testing::Test {
+class Win32Program : public testing::Test {
 protected:
     void SetUp() override {
         Dir.Write("CHART.IIF", ReadWholeFile(Examples + "CHART.IIF"));
@@ -140,7 +140,7 @@ protected:
     std::optional<TDesktopProgram> Program;
 };
 
-TEST_F(Win32Desktop, AKeyboardOnlyRunLinksTheSample) {
+TEST_F(Win32Program, AKeyboardOnlyRunLinksTheSample) {
     Start();
     ASSERT_TRUE(Await(MainWindow));
     HWND about = Await(AboutBox);
@@ -181,9 +181,8 @@ TEST_F(Win32Desktop, AKeyboardOnlyRunLinksTheSample) {
     ExpectSampleLinked();
 }
 
-// Files big enough that each job's progress dialog stays on the screen for a while: the chart's
-// long enough for a picture, the import's (which goes faster) long enough to be read.
-TEST_F(Win32Desktop, AWholeRunShowsEachJobsProgressDialog) {
+// Files big enough that each job's progress dialog stays on the screen long enough to be read.
+TEST_F(Win32Program, AWholeRunShowsEachJobsProgressDialog) {
     std::vector<std::pair<std::string, std::string>> accounts;
     std::vector<std::string> records;
     for (int n = 10000; n < 30000; ++n) {
@@ -213,8 +212,6 @@ TEST_F(Win32Desktop, AWholeRunShowsEachJobsProgressDialog) {
         << chart->Counter;
     EXPECT_EQ(chart->GaugeClass, "dewMeterControl");
     EXPECT_TRUE(chart->GaugeVisible);
-    EXPECT_FALSE(WindowShot("progress", chartMeter, {GetDlgItem(chartMeter, 100)}).empty());
-    EXPECT_FALSE(Screenshot("3-progress", {GetDlgItem(chartMeter, 100)}).empty());
 
     HWND importMeter = Await(ImportMeter);
     ASSERT_TRUE(importMeter);
@@ -245,7 +242,7 @@ TEST_F(Win32Desktop, AWholeRunShowsEachJobsProgressDialog) {
     EXPECT_EQ(Dir.Read("GLXFER.DAT"), ConsumedTransfer(Waiting));
 }
 
-TEST_F(Win32Desktop, ACancelledOpenDialogEndsTheRunSilently) {
+TEST_F(Win32Program, ACancelledOpenDialogEndsTheRunSilently) {
     const std::string before = Dir.Listing();
     Start();
     HWND about = Await(AboutBox);
@@ -266,14 +263,50 @@ TEST_F(Win32Desktop, ACancelledOpenDialogEndsTheRunSilently) {
     EXPECT_EQ(Dir.Listing(), before);
 }
 
+TEST_F(Win32Program, AnImportFailureShowsOneBoxInFrontOfItsProgressDialog) {
+    // The third of four records names an account that the chart lacks.
+    std::vector<std::string> records(4, TransferRecord({.Account = "0004000"}));
+    records[2] = TransferRecord({.Account = "0009999"});
+    Dir.Write("GLXFER.DAT", TransferFile(CountField(4), records));
+    Waiting = Dir.Read("GLXFER.DAT");
+    Start();
+    ASSERT_TRUE(ChooseChart(Path("CHART.IIF")));
+
+    HWND box = Await(ErrorBox);
+    ASSERT_TRUE(box);
+    EXPECT_THAT(BoxText(box), HasSubstr(Path("GLXFER.DAT")));
+    EXPECT_THAT(BoxText(box), HasSubstr("0009999"));
+    EXPECT_THAT(ButtonTexts(box), UnorderedElementsAre("OK", "Cancel"));
+    HWND meter = Await(ImportMeter);
+    ASSERT_TRUE(meter) << "the progress dialog stays behind the box";
+    const TMeterView shown = MeterOf(meter);
+    EXPECT_EQ(shown.Status, "Reading GLXFER.DAT");
+    EXPECT_TRUE(Matches(shown.Counter, "Converting item [0-9]+% complete")) << shown.Counter;
+    EXPECT_EQ(shown.GaugeClass, "dewMeterControl");
+
+    // Moved aside, as a user drags it, the box leaves the dialog to be seen whole.
+    RECT frame{};
+    GetWindowRect(box, &frame);
+    SetWindowPos(box, nullptr, frame.left, frame.top + 300, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_FALSE(WindowShot("progress", meter).empty());
+    EXPECT_FALSE(Screenshot("3-progress", {meter, box}).empty());
+    PressButton(box, IDOK);
+
+    EXPECT_EQ(Exit(), 0);
+    EXPECT_EQ(Count(Program->Seen(), ErrorBox), 1);
+    EXPECT_EQ(Count(Program->Seen(), Notice), 0);
+    EXPECT_EQ(Dir.Read("GLXFER.DAT"), Waiting) << "a failed import leaves the transfer waiting";
+}
+
 // A chart without accounts fails once its progress dialog is up.
-class Win32DesktopChartFailure : public Win32Desktop {
+class Win32ProgramChartFailure : public Win32Program {
 protected:
     // Dialog units of the METER template, whose font is 8-point "Helv".
     static RECT InPixels(RECT units) { return DialogUnitsToPixels(units, 8, L"Helv"); }
 
     void SetUp() override {
-        Win32Desktop::SetUp();
+        Win32Program::SetUp();
         Dir.Write("EMPTY.IIF", "!HDR\tPROD\r\nHDR\tQuickBooks\r\n");
         Start();
         ASSERT_TRUE(ChooseChart(Path("EMPTY.IIF")));
@@ -286,7 +319,7 @@ protected:
     HWND Meter = nullptr;
 };
 
-TEST_F(Win32DesktopChartFailure, ShowsOneBoxInFrontOfTheProgressDialog) {
+TEST_F(Win32ProgramChartFailure, ShowsOneBoxInFrontOfTheProgressDialog) {
     EXPECT_THAT(BoxText(Box), HasSubstr(Path("EMPTY.IIF")));
     EXPECT_THAT(ButtonTexts(Box), UnorderedElementsAre("OK", "Cancel"));
     ASSERT_TRUE(Meter) << "the progress dialog stays behind the box";
@@ -304,7 +337,7 @@ TEST_F(Win32DesktopChartFailure, ShowsOneBoxInFrontOfTheProgressDialog) {
     EXPECT_FALSE(Dir.Exists("GLXFER.IIF"));
 }
 
-TEST_F(Win32DesktopChartFailure, TheProgressDialogIsTheMeterTemplateCentredOnTheScreen) {
+TEST_F(Win32ProgramChartFailure, TheProgressDialogIsTheMeterTemplateCentredOnTheScreen) {
     ASSERT_TRUE(Meter);
     const LONG_PTR style = GetWindowLongPtrW(Meter, GWL_STYLE);
     for (const LONG_PTR bit : std::initializer_list<LONG_PTR>{WS_POPUP, WS_CAPTION, WS_SYSMENU,
@@ -364,7 +397,7 @@ TEST_F(Win32DesktopChartFailure, TheProgressDialogIsTheMeterTemplateCentredOnThe
     EXPECT_EQ(Exit(), 0);
 }
 
-TEST_F(Win32Desktop, TheMainWindowCoversTheMiddleOfTheScreenInGrey) {
+TEST_F(Win32Program, TheMainWindowCoversTheMiddleOfTheScreenInGrey) {
     Start();
     // Up and painted before the About box comes.
     HWND about = Await(AboutBox);
@@ -417,7 +450,7 @@ TEST_F(Win32Desktop, TheMainWindowCoversTheMiddleOfTheScreenInGrey) {
     EXPECT_EQ(Exit(), 0);
 }
 
-TEST_F(Win32Desktop, AWrongCommandLineShowsTheUsageInABoxAndEndsWithStatus2) {
+TEST_F(Win32Program, AWrongCommandLineShowsTheUsageInABoxAndEndsWithStatus2) {
     const struct {
         std::vector<std::string> Args;
         std::string Problem;
