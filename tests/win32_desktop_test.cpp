@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <regex>
 #include <string>
@@ -65,8 +66,10 @@ TMeterView MeterOf(HWND dialog) {
 // The first state of the dialog with its texts in place: Start shows the window before it sets
 // them.
 std::optional<TMeterView> AwaitMeterTexts(HWND dialog) {
-    for (int look = 0; look < 5000 && IsWindow(dialog); ++look) {
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while (IsWindow(dialog) && std::chrono::steady_clock::now() < deadline) {
         const TMeterView meter = MeterOf(dialog);
+        // Read again once the texts are there: a dialog that went meanwhile reads as empty.
         if (!meter.Status.empty() && !meter.Counter.empty() && IsWindow(dialog)) {
             return meter;
         }
@@ -91,7 +94,7 @@ class Win32Program : public testing::Test {
 protected:
     void SetUp() override {
         Dir.Write("CHART.IIF", ReadWholeFile(Examples + "CHART.IIF"));
-        Waiting = Dir.Write("GLXFER.DAT", ReadWholeFile(Examples + "GLXFER.DAT"));
+        Dir.Write("GLXFER.DAT", ReadWholeFile(Examples + "GLXFER.DAT"));
         Waiting = Dir.Read("GLXFER.DAT");
     }
 
@@ -170,6 +173,7 @@ TEST_F(Win32Program, AKeyboardOnlyRunLinksTheSample) {
     ASSERT_TRUE(notice);
     EXPECT_EQ(BoxText(notice), NoticeText(Path("GLXFER.IIF")));
     EXPECT_THAT(ButtonTexts(notice), ElementsAre("OK"));
+    EXPECT_EQ(GetWindow(notice, GW_OWNER), Program->Await(MainWindow));
     EXPECT_EQ(Program->Await({"BorDlg", {}}, std::chrono::milliseconds(0)), nullptr)
         << "the progress dialog goes before the notice comes";
     EXPECT_FALSE(Screenshot("4-notice", {notice}).empty());
@@ -322,6 +326,7 @@ protected:
 TEST_F(Win32ProgramChartFailure, ShowsOneBoxInFrontOfTheProgressDialog) {
     EXPECT_THAT(BoxText(Box), HasSubstr(Path("EMPTY.IIF")));
     EXPECT_THAT(ButtonTexts(Box), UnorderedElementsAre("OK", "Cancel"));
+    EXPECT_EQ(GetWindow(Box, GW_OWNER), Program->Await(MainWindow));
     ASSERT_TRUE(Meter) << "the progress dialog stays behind the box";
     const TMeterView meter = MeterOf(Meter);
     EXPECT_EQ(meter.Status, "Scanning source file");
