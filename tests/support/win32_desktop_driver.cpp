@@ -534,6 +534,9 @@ std::vector<HWND> TDesktopProgram::Look() {
 }
 
 HWND TDesktopProgram::Await(const TWindowQuery& query, std::chrono::milliseconds limit) {
+    if (!Child.Started()) {
+        return nullptr; // Failure() says why
+    }
     const auto deadline = Clock::now() + limit;
     for (;;) {
         for (HWND window : Look()) {
@@ -555,21 +558,10 @@ HWND TDesktopProgram::Await(const TWindowQuery& query, std::chrono::milliseconds
     }
 }
 
-bool TDesktopProgram::AwaitGone(HWND window, std::chrono::milliseconds limit) {
-    const std::string was = Described(window);
-    const auto deadline = Clock::now() + limit;
-    while (IsWindow(window) && IsWindowVisible(window)) {
-        Look();
-        if (Clock::now() > deadline) {
-            Problem = "waited " + std::to_string(limit.count()) + " ms for " + was + " to go";
-            return false;
-        }
-        std::this_thread::sleep_for(PollInterval);
-    }
-    return true;
-}
-
 std::optional<int> TDesktopProgram::AwaitExit(std::chrono::milliseconds limit) {
+    if (!Child.Started()) {
+        return std::nullopt;
+    }
     const auto deadline = Clock::now() + limit;
     while (Clock::now() < deadline) {
         Look();

@@ -124,14 +124,11 @@ public:
     TDesktopProgram(const std::string& program, const std::vector<std::string>& args,
                     const std::string& directory);
 
-    bool Started() const { return Child.Started(); }
     // The program's visible top-level windows now.
     std::vector<HWND> Windows() const;
     // Waits for a visible top-level window of the program that matches; nullptr when the
     // deadline passed or the program ended first, and Failure() says which.
     HWND Await(const TWindowQuery& query, std::chrono::milliseconds limit = Patience);
-    // Waits until the window is gone; false, with Failure(), when it stayed.
-    bool AwaitGone(HWND window, std::chrono::milliseconds limit = Patience);
     // The exit status; none, with Failure(), when the program still runs at the deadline.
     std::optional<int> AwaitExit(std::chrono::milliseconds limit = Patience);
     const std::string& Failure() const { return Problem; }
