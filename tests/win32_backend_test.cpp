@@ -125,6 +125,7 @@ TEST_F(Win32Desktop, MeterShowsItsLastStateOnceFlushed) {
     void* gauge = ProbeDialogItem(dialog, GaugeControlId);
     const TProbeRect well = ProbeClientRect(gauge);
     EXPECT_EQ(ProbePixel(gauge, well.Right - 1, well.Bottom / 2), RGB(0, 0, 128));
+    EXPECT_EQ(ProbeFramePixel(gauge, 0, 0), RGB(0, 0, 0)); // the border, black
     EXPECT_EQ(ProbeText(ProbeDialogItem(dialog, CounterControlId)),
               "Converting item 100% complete");
     EXPECT_EQ(ProbeText(ProbeDialogItem(dialog, StatusControlId)), "Reading GLXFER.DAT completed!");

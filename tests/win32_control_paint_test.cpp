@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, GaugePaint,
                                          TGaugeCase{99, 168}, TGaugeCase{100, 170},
                                          TGaugeCase{250, 170}));
 
-// The system draws the gauge's border around its client area; the steps fill the well white and
+// The gauge's border lies around its client area, with the frame; the steps fill the well white and
 // then, from the left, its share of 100.
 TEST_P(GaugePaint, FillsItsShareOfTheWell) {
     SendMessage(GetDlgItem(Dialog, 101), MeterSetPositionMessage,

@@ -63,7 +63,7 @@ void PaintShade(TPaintSteps& steps, TNativeRect a, HWND) {
 }
 
 // The gauge: a white well filled from the left in proportion to its position out of 100. Its
-// border (WS_BORDER) is the system's, around the client area.
+// border (WS_BORDER) lies around the client area, drawn black with the frame.
 void PaintMeter(TPaintSteps& steps, TNativeRect well, HWND control) {
     const TMeterControl* meter = ProcOf<TMeterControl>(control);
     const int position = meter != nullptr ? meter->Position() : 0;
@@ -99,7 +99,7 @@ void PaintEntry(TPaintSteps& steps, TNativeRect box, const TToolEntry& entry, bo
          TPaintStep::TAlign::Centred);
 }
 
-// As the gauge's, a border is the system's, around the client area.
+// As the gauge's, a border lies around the client area, drawn with the frame.
 void PaintTool(TPaintSteps& steps, TNativeRect inside, HWND control, COLORREF face) {
     const auto* tool = ProcOf<TToolEntriesProc>(control);
     Fill(steps, inside, face);

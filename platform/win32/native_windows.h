@@ -75,6 +75,8 @@ struct TNativeClass {
 };
 // Registers the class with the system once; later calls with the same name do nothing.
 bool RegisterNativeClass(const TNativeClass& description);
+// Unregisters the program's classes that no window uses any more, with their brushes.
+void ForgetNativeClasses();
 
 enum class TNativeRole {
     MainWindow, // of a class registered with RegisterNativeClass

@@ -77,6 +77,21 @@ void PaintWindow(HWND window, const TWindowData& data) {
     EndPaint(window, &paint);
 }
 
+// A bordered control's edge is black, as the gauge's and the toolbox's have always been drawn;
+// the system would draw it in its window-frame colour.
+bool PaintBorder(HWND window) {
+    if ((GetWindowLongW(window, GWL_STYLE) & WS_BORDER) == 0) {
+        return false;
+    }
+    HDC dc = GetWindowDC(window);
+    RECT rect;
+    GetWindowRect(window, &rect);
+    OffsetRect(&rect, -rect.left, -rect.top);
+    FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(window, dc);
+    return true;
+}
+
 // What every window of ours does alike; answers true when it handled the message.
 bool HandleCommon(HWND window, TWindowData& data, UINT message, WPARAM wParam, LPARAM lParam,
                   LRESULT* result) {
@@ -115,6 +130,9 @@ bool HandleCommon(HWND window, TWindowData& data, UINT message, WPARAM wParam, L
         InvalidateRect(window, nullptr, FALSE);
         *result = 0;
         return true;
+    case WM_NCPAINT:
+        *result = 0;
+        return data.Original == nullptr && PaintBorder(window);
     default:
         break;
     }
@@ -280,6 +298,24 @@ bool RegisterNativeClass(const TNativeClass& description) {
     }
     OwnClasses().insert(name);
     return true;
+}
+
+void ForgetNativeClasses() {
+    for (auto name = OwnClasses().begin(); name != OwnClasses().end();) {
+        WNDCLASSEXW description{};
+        description.cbSize = sizeof description;
+        const bool known = GetClassInfoExW(Program(), name->c_str(), &description) != FALSE;
+        if (!UnregisterClassW(name->c_str(), Program())) {
+            ++name; // a window of it is still there
+            continue;
+        }
+        // A system colour index stands for a brush (COLOR_WINDOW + 1); only made ones go.
+        const auto brush = reinterpret_cast<UINT_PTR>(description.hbrBackground);
+        if (known && brush > COLOR_MENUHILIGHT + 1) {
+            DeleteObject(description.hbrBackground);
+        }
+        name = OwnClasses().erase(name);
+    }
 }
 
 TNativeHandle MakeNativeWindow(const TNativeWindowSpec& spec) {

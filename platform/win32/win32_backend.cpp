@@ -96,6 +96,7 @@ TWin32Backend::~TWin32Backend() {
         }
     }
     win32native::SetNativeHooks({});
+    win32native::ForgetNativeClasses();
 }
 
 void* TWin32Backend::NativeWindowOf(HWND window) {

@@ -88,6 +88,13 @@ std::uint32_t ProbePixel(void* window, int x, int y) {
     return color;
 }
 
+std::uint32_t ProbeFramePixel(void* window, int x, int y) {
+    HDC dc = GetWindowDC(Handle(window));
+    const COLORREF color = GetPixel(dc, x, y);
+    ReleaseDC(Handle(window), dc);
+    return color;
+}
+
 TProbeRect ProbeClientRect(void* window) {
     RECT rect{};
     GetClientRect(Handle(window), &rect);

@@ -30,5 +30,7 @@ bool ProbeIsWindow(void* window);
 bool ProbeIsVisible(void* window);
 // The colour on the screen at a point of the window's client area (0x00BBGGRR).
 std::uint32_t ProbePixel(void* window, int x, int y);
+// The same at a point of the whole window, its frame included.
+std::uint32_t ProbeFramePixel(void* window, int x, int y);
 // The size of the window's client area.
 TProbeRect ProbeClientRect(void* window);
