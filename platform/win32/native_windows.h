@@ -84,7 +84,7 @@ enum class TNativeRole {
     Control     // a control inside a dialog or window
 };
 
-struct TNativeWindowSpec {
+struct TNativeWindowParams {
     TNativeRole Role = TNativeRole::Control;
     std::string ClassName;
     std::string Text;
@@ -104,7 +104,7 @@ struct TNativeWindowSpec {
     bool PaintedByRecord = false;
 };
 // nullptr when the system refuses the window.
-TNativeHandle MakeNativeWindow(const TNativeWindowSpec& spec);
+TNativeHandle MakeNativeWindow(const TNativeWindowParams& params);
 void DestroyNativeWindow(TNativeHandle window);
 void ShowNativeWindow(TNativeHandle window, bool visible, bool activate);
 void PlaceNativeWindow(TNativeHandle window, const TNativeRect& rect, bool topLevel);

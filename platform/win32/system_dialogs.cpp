@@ -27,17 +27,17 @@ bool AskNativeOpenFile(TNativeOpenRequest& request, std::uint32_t* failure) {
     file.resize(PathRoom, L'\0');
     const std::wstring directory = WideOfUtf8(request.InitialDir);
     const std::wstring title = WideOfUtf8(request.Title);
-    OPENFILENAMEW spec{};
-    spec.lStructSize = sizeof spec;
-    spec.hwndOwner = static_cast<HWND>(request.Owner);
-    spec.lpstrFilter = request.Filter.size() > 2 ? request.Filter.c_str() : nullptr;
-    spec.nFilterIndex = request.FilterIndex;
-    spec.lpstrFile = file.data();
-    spec.nMaxFile = PathRoom;
-    spec.lpstrInitialDir = directory.empty() ? nullptr : directory.c_str();
-    spec.lpstrTitle = title.empty() ? nullptr : title.c_str();
-    spec.Flags = request.Flags;
-    if (GetOpenFileNameW(&spec) == FALSE) {
+    OPENFILENAMEW params{};
+    params.lStructSize = sizeof params;
+    params.hwndOwner = static_cast<HWND>(request.Owner);
+    params.lpstrFilter = request.Filter.size() > 2 ? request.Filter.c_str() : nullptr;
+    params.nFilterIndex = request.FilterIndex;
+    params.lpstrFile = file.data();
+    params.nMaxFile = PathRoom;
+    params.lpstrInitialDir = directory.empty() ? nullptr : directory.c_str();
+    params.lpstrTitle = title.empty() ? nullptr : title.c_str();
+    params.Flags = request.Flags;
+    if (GetOpenFileNameW(&params) == FALSE) {
         *failure = CommDlgExtendedError();
         return false;
     }

@@ -4,6 +4,8 @@
 
 #include "platform/win32/native_windows.h"
 
+#include <string>
+
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -26,5 +28,29 @@ void PaintFromSteps(HDC dc, const TPaintSteps& steps, HFONT font);
 
 // Whether the window is one the backend made (and so one whose painting it may pump).
 bool IsOwnWindow(HWND window);
+
+// What the window procedure keeps of each window.
+struct TWindowData {
+    TRecordKey Record = nullptr;
+    TNativeRole Role = TNativeRole::Control;
+    bool PaintedByRecord = false;
+    WNDPROC Original = nullptr; // a subclassed system control's own procedure
+    HFONT Font = nullptr;
+};
+LRESULT CALLBACK NativeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The window that CreateWindowExW is about to make gets this data with its first message
+// (nullptr: none is expected).
+void ExpectWindow(const TWindowData* data);
+// Keeps the data of a window made without it (a system control, subclassed afterwards).
+TWindowData& BindWindow(HWND window, const TWindowData& data);
+TWindowData* FindWindowData(HWND window);
+
+HINSTANCE ProgramInstance();
+// A class of the system's (global) that the program did not register itself.
+bool IsSystemClass(const std::wstring& name);
+bool IsProgramClass(const std::wstring& name);
+// Registers a dialog's or a control's class that the program brings (the custom controls'
+// libraries') the first time a window of it is made.
+bool EnsureOwnClass(const std::wstring& name, TNativeRole role);
 
 } // namespace win32native

@@ -18,7 +18,7 @@ namespace {
 
 using win32native::TNativeRect;
 using win32native::TNativeRole;
-using win32native::TNativeWindowSpec;
+using win32native::TNativeWindowParams;
 
 void* NativeOf(HWND window) {
     return window != nullptr ? window->BackendData : nullptr;
@@ -130,20 +130,20 @@ void TWin32Backend::WindowCreated(HWND window) {
 }
 
 void TWin32Backend::MakeTopLevel(HWND window) {
-    TNativeWindowSpec spec;
-    spec.Role = window->IsDialog ? TNativeRole::Dialog : TNativeRole::MainWindow;
-    if (spec.Role == TNativeRole::MainWindow && !RegisterClassOf(window)) {
+    TNativeWindowParams params;
+    params.Role = window->IsDialog ? TNativeRole::Dialog : TNativeRole::MainWindow;
+    if (params.Role == TNativeRole::MainWindow && !RegisterClassOf(window)) {
         return;
     }
-    spec.ClassName = window->ClassName;
-    spec.Text = window->Text;
-    spec.Style = window->Style;
-    spec.Rect = NativeRectOf(window->Rect);
-    spec.Owner = NativeOf(window->Owner);
-    spec.Record = window;
-    spec.FontPointSize = window->FontPointSize;
-    spec.FontFace = window->FontFace;
-    window->BackendData = win32native::MakeNativeWindow(spec);
+    params.ClassName = window->ClassName;
+    params.Text = window->Text;
+    params.Style = window->Style;
+    params.Rect = NativeRectOf(window->Rect);
+    params.Owner = NativeOf(window->Owner);
+    params.Record = window;
+    params.FontPointSize = window->FontPointSize;
+    params.FontFace = window->FontFace;
+    window->BackendData = win32native::MakeNativeWindow(params);
     if (window->BackendData == nullptr) {
         return;
     }
@@ -156,18 +156,18 @@ void TWin32Backend::MakeChild(HWND window) {
     if (NativeOf(window) != nullptr) {
         return;
     }
-    TNativeWindowSpec spec;
-    spec.Role = TNativeRole::Control;
-    spec.ClassName = window->ClassName;
-    spec.Text = window->Text;
-    spec.Style = window->Style;
-    spec.Rect = NativeRectOf(window->Rect);
-    spec.Id = window->Id;
-    spec.Parent = NativeOf(window->Parent);
-    spec.CreateData = window->CreateData;
-    spec.Record = window;
-    spec.PaintedByRecord = PaintsControlClass(window->ClassName);
-    window->BackendData = win32native::MakeNativeWindow(spec);
+    TNativeWindowParams params;
+    params.Role = TNativeRole::Control;
+    params.ClassName = window->ClassName;
+    params.Text = window->Text;
+    params.Style = window->Style;
+    params.Rect = NativeRectOf(window->Rect);
+    params.Id = window->Id;
+    params.Parent = NativeOf(window->Parent);
+    params.CreateData = window->CreateData;
+    params.Record = window;
+    params.PaintedByRecord = PaintsControlClass(window->ClassName);
+    window->BackendData = win32native::MakeNativeWindow(params);
     if (window->BackendData == nullptr) {
         return;
     }
