@@ -12,7 +12,7 @@ WIN_TEST_BUILD ?= build-windows-tests
 WIN_CMAKE      := $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
                   -DCMAKE_BUILD_TYPE=Release -DFERROX_DESKTOP=OFF
 # The Windows tests run under Wine, in a prefix of the test build's own and a session started
-# before ctest (scripts/wine-session).
+# around ctest (scripts/wine-session).
 WIN_TEST_ENV   := WINEPREFIX=$(CURDIR)/$(WIN_TEST_BUILD)/wineprefix WINEDEBUG=-all
 
 # `make install` puts the programs under PREFIX, inside DESTDIR when it is set (staging).
@@ -76,16 +76,19 @@ windows:
 	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE) -DFERROX_TESTS=OFF
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
-# The test suite built for Windows and run under Wine; then the Linux and the Windows program on
-# the same inputs, their files compared byte for byte (scripts/differential-windows), which needs
-# the Linux program and the input generator of $(BUILD).
+# The test suite built for Windows and run under Wine, in a session with an X display of its own
+# (scripts/wine-session), where the desktop program's tests leave their pictures of the screen in
+# $(WIN_TEST_BUILD)/screenshots; then the Linux and the Windows program on the same inputs, their
+# files compared byte for byte (scripts/differential-windows), which needs the Linux program and
+# the input generator of $(BUILD).
 test-windows: $(BUILD)/build.ninja
 	@scripts/install-deps windows
 	cmake -S . -B $(WIN_TEST_BUILD) $(WIN_CMAKE) -DFERROX_TESTS=ON -DCMAKE_CROSSCOMPILING_EMULATOR=wine
 	cmake --build $(WIN_TEST_BUILD) -j $(JOBS)
-	scripts/wine-session $(WIN_TEST_BUILD)/wineprefix
-	$(WIN_TEST_ENV) ctest --test-dir $(WIN_TEST_BUILD) --output-on-failure -j $(JOBS) --timeout 300
+	$(WIN_TEST_ENV) scripts/wine-session $(WIN_TEST_BUILD)/wineprefix \
+	  ctest --test-dir $(WIN_TEST_BUILD) --output-on-failure -j $(JOBS) --timeout 300
 	cmake --build $(BUILD) -j $(JOBS) --target ferrox-console ferrox_bench_gen
+	scripts/wine-session $(WIN_TEST_BUILD)/wineprefix
 	$(WIN_TEST_ENV) scripts/differential-windows $(BUILD) $(WIN_TEST_BUILD)/ferrox-console.exe
 
 # The Windows programs as an installer and a zip (packaging/windows/), beside them:

@@ -2,6 +2,7 @@
 
 #include "jobs/utf8_path.h"
 #include "tests/support/run_program.h"
+#include "tests/support/sample_link.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
 
@@ -42,37 +43,6 @@ std::string AboutText() {
     return "About: ORB - QuickBooks Link\n\nCopyright (C) 2026 the FERROX developers.\n";
 }
 
-std::string GlcoatLine(const std::string& number, const std::string& name) {
-    std::string line = number + std::string(15 - number.size(), ' ') + name;
-    return line + std::string(62 - line.size(), ' ') + "\r\n";
-}
-
-// The sample's GLCOAT.DAT after its header line, which carries the day of the run.
-std::string SampleChartLines() {
-    return GlcoatLine("0030", "Opening Balance Equity") + GlcoatLine("1000", "Checking") +
-           GlcoatLine("1200", "Accounts Receivable") + GlcoatLine("2000", "Accounts Payable") +
-           GlcoatLine("4000", "Sales") + GlcoatLine("4100", "Consulting Income") +
-           GlcoatLine("5000", "Cost of Services") + GlcoatLine("6100", "Office Supplies");
-}
-
-const char* const SampleIif =
-    "!TRNS\tTRNSID\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\r\n"
-    "!SPL\tSPLID\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\r\n"
-    "!ENDTRNS\r\n"
-    "TRNS\t0\tINVOICE\t12/15/26\tAccounts Receivable\tSmith & Co\t125.00\t1001\tConsulting, "
-    "December\r\n"
-    "SPL\t1\tINVOICE\t12/15/26\tConsulting Income\tSmith & Co\t-125.00\t1001\tConsulting, "
-    "December\r\n"
-    "ENDTRNS\r\n"
-    "TRNS\t2\tPAYMENT\t12/16/26\tChecking\tSmith & Co\t80.00\t501\tPayment received\r\n"
-    "SPL\t3\tPAYMENT\t12/16/26\tAccounts Receivable\tSmith & Co\t-80.00\t501\tPayment received\r\n"
-    "ENDTRNS\r\n"
-    "TRNS\t4\tCREDIT MEMO\t12/17/26\tAccounts Receivable\tLee Partners\t-20.00\tCREDIT\tCourtesy "
-    "discount\r\n"
-    "SPL\t5\tCREDIT MEMO\t12/17/26\tConsulting Income\tLee Partners\t20.00\tCREDIT\tCourtesy "
-    "discount\r\n"
-    "ENDTRNS\r\n";
-
 class ConsoleRun : public testing::Test {
 protected:
     void SetUp() override {
@@ -80,7 +50,7 @@ protected:
         Transfer = Dir.Write("GLXFER.DAT", ReadWholeFile(Examples + "GLXFER.DAT"));
         Waiting = Dir.Read("GLXFER.DAT");
     }
-    std::string Consumed() const { return Waiting.substr(0, 20) + "000000" + Waiting.substr(26); }
+    std::string Consumed() const { return ConsumedTransfer(Waiting); }
 
     TTempDir Dir;
     std::string Transfer;
@@ -105,8 +75,8 @@ TEST_F(ConsoleRun, LinksTheSampleAndMarksTheTransferConsumed) {
 
         const std::string chart = Dir.Read("GLCOAT.DAT");
         ASSERT_EQ(chart.size(), 64u * 9);
-        EXPECT_EQ(chart.substr(0, 12), "GLCOAT.DAT  ");
-        EXPECT_EQ(chart.substr(20, 44), "     8Intuit QuickBooks    4YY            \r\n");
+        EXPECT_EQ(chart.substr(0, 12), SampleChartHeaderName);
+        EXPECT_EQ(chart.substr(20, 44), SampleChartHeaderTail);
         EXPECT_EQ(chart.substr(64), SampleChartLines());
         EXPECT_EQ(Dir.Read("GLXFER.IIF"), SampleIif);
         EXPECT_EQ(Dir.Read("GLXFER.DAT"), Consumed());

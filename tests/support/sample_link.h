@@ -1,0 +1,45 @@
+#pragma once
+// What the link writes for the shipped sample (examples/CHART.IIF and examples/GLXFER.DAT), the
+// same for every program that runs it: GLCOAT.DAT after its dated header line, and GLXFER.IIF.
+
+#include <string>
+
+inline std::string GlcoatLine(const std::string& number, const std::string& name) {
+    std::string line = number + std::string(15 - number.size(), ' ') + name;
+    return line + std::string(62 - line.size(), ' ') + "\r\n";
+}
+
+// The header line apart from its date and time (bytes 12 to 19), which are the run's.
+inline constexpr const char* SampleChartHeaderName = "GLCOAT.DAT  ";
+inline constexpr const char* SampleChartHeaderTail =
+    "     8Intuit QuickBooks    4YY            \r\n";
+
+inline std::string SampleChartLines() {
+    return GlcoatLine("0030", "Opening Balance Equity") + GlcoatLine("1000", "Checking") +
+           GlcoatLine("1200", "Accounts Receivable") + GlcoatLine("2000", "Accounts Payable") +
+           GlcoatLine("4000", "Sales") + GlcoatLine("4100", "Consulting Income") +
+           GlcoatLine("5000", "Cost of Services") + GlcoatLine("6100", "Office Supplies");
+}
+
+inline constexpr const char* SampleIif =
+    "!TRNS\tTRNSID\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\r\n"
+    "!SPL\tSPLID\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\r\n"
+    "!ENDTRNS\r\n"
+    "TRNS\t0\tINVOICE\t12/15/26\tAccounts Receivable\tSmith & Co\t125.00\t1001\tConsulting, "
+    "December\r\n"
+    "SPL\t1\tINVOICE\t12/15/26\tConsulting Income\tSmith & Co\t-125.00\t1001\tConsulting, "
+    "December\r\n"
+    "ENDTRNS\r\n"
+    "TRNS\t2\tPAYMENT\t12/16/26\tChecking\tSmith & Co\t80.00\t501\tPayment received\r\n"
+    "SPL\t3\tPAYMENT\t12/16/26\tAccounts Receivable\tSmith & Co\t-80.00\t501\tPayment received\r\n"
+    "ENDTRNS\r\n"
+    "TRNS\t4\tCREDIT MEMO\t12/17/26\tAccounts Receivable\tLee Partners\t-20.00\tCREDIT\tCourtesy "
+    "discount\r\n"
+    "SPL\t5\tCREDIT MEMO\t12/17/26\tConsulting Income\tLee Partners\t20.00\tCREDIT\tCourtesy "
+    "discount\r\n"
+    "ENDTRNS\r\n";
+
+// GLXFER.DAT as the link leaves it: its record count (bytes 20 to 25) zeroed.
+inline std::string ConsumedTransfer(const std::string& waiting) {
+    return waiting.substr(0, 20) + "000000" + waiting.substr(26);
+}
