@@ -47,6 +47,11 @@ constexpr std::uint64_t Volume = 1;
 constexpr std::uint32_t NewFileMode = 0644;
 constexpr std::uint32_t NewDirectoryMode = 0755;
 
+// The error of a path that must lead to something.
+int MissingError(const TMemorySystem::TResolved& where) {
+    return where.Error != 0 ? where.Error : where.File == 0 ? ENOENT : 0;
+}
+
 } // namespace
 
 const char* CallKindName(TCallKind kind) {
@@ -220,6 +225,24 @@ TSystemCall TMemorySystem::Call(TCallKind kind, const std::string& path, TFileHa
             call.File = handle.File;
         }
     }
+    return call;
+}
+
+TSystemCall TMemorySystem::NameCall(TCallKind kind, const std::string& path,
+                                    const TResolved& where) const {
+    TSystemCall call = Call(kind, path);
+    call.Directory = where.Directory;
+    call.Name = where.Name;
+    return call;
+}
+
+TSystemCall TMemorySystem::NamesCall(TCallKind kind, const std::string& from,
+                                     const TResolved& source, const std::string& to,
+                                     const TResolved& target) const {
+    TSystemCall call = NameCall(kind, from, source);
+    call.OtherPath = to;
+    call.OtherDirectory = target.Directory;
+    call.OtherName = target.Name;
     return call;
 }
 
@@ -594,7 +617,7 @@ TFileStatus TMemorySystem::PathStatus(const std::string& path, TLinks) {
     call.Error = Failed(call);
     const TResolved where = call.Error == 0 ? Resolve(path) : TResolved{};
     if (call.Error == 0) {
-        call.Error = where.Error != 0 ? where.Error : where.File == 0 ? ENOENT : 0;
+        call.Error = MissingError(where);
     }
     TFileStatus status;
     if (call.Error == 0) {
@@ -622,18 +645,13 @@ int TMemorySystem::CheckWritable(const std::string& path) {
 }
 
 int TMemorySystem::Replace(const std::string& from, const std::string& to) {
-    TSystemCall call = Call(TCallKind::Replace, from);
-    call.OtherPath = to;
     const TResolved source = Resolve(from);
     const TResolved target = Resolve(to);
-    call.Directory = source.Directory;
-    call.Name = source.Name;
-    call.OtherDirectory = target.Directory;
-    call.OtherName = target.Name;
+    TSystemCall call = NamesCall(TCallKind::Replace, from, source, to, target);
     call.File = source.File;
     int error = Failed(call);
     if (error == 0) {
-        error = source.Error != 0 ? source.Error : source.File == 0 ? ENOENT : target.Error;
+        error = MissingError(source) != 0 ? MissingError(source) : target.Error;
     }
     if (error == 0 && (source.Directory == 0 || target.Directory == 0)) {
         error = EBUSY;
@@ -676,13 +694,11 @@ int TMemorySystem::Replace(const std::string& from, const std::string& to) {
 }
 
 int TMemorySystem::Remove(const std::string& path) {
-    TSystemCall call = Call(TCallKind::Remove, path);
     const TResolved where = Resolve(path);
-    call.Directory = where.Directory;
-    call.Name = where.Name;
+    TSystemCall call = NameCall(TCallKind::Remove, path, where);
     int error = Failed(call);
     if (error == 0) {
-        error = where.Error != 0 ? where.Error : where.File == 0 ? ENOENT : 0;
+        error = MissingError(where);
     }
     if (error == 0 &&
         (where.Directory == 0 || Disk.Nodes[where.File].Type == TFileType::Directory)) {
@@ -705,7 +721,7 @@ int TMemorySystem::SyncDirectory(const std::string& directory) {
     call.Error = Failed(call);
     const TResolved where = call.Error == 0 ? Resolve(directory) : TResolved{};
     if (call.Error == 0) {
-        call.Error = where.Error != 0 ? where.Error : where.File == 0 ? ENOENT : 0;
+        call.Error = MissingError(where);
     }
     if (call.Error == 0 && Disk.Nodes[where.File].Type != TFileType::Directory) {
         call.Error = ENOTDIR;
@@ -722,7 +738,7 @@ TListing TMemorySystem::ListDirectory(const std::string& directory) {
     call.Error = Failed(call);
     const TResolved where = call.Error == 0 ? Resolve(directory) : TResolved{};
     if (call.Error == 0) {
-        call.Error = where.Error != 0 ? where.Error : where.File == 0 ? ENOENT : 0;
+        call.Error = MissingError(where);
     }
     if (call.Error == 0 && Disk.Nodes[where.File].Type != TFileType::Directory) {
         call.Error = ENOTDIR;
@@ -739,10 +755,8 @@ TListing TMemorySystem::ListDirectory(const std::string& directory) {
 }
 
 int TMemorySystem::MakeDirectory(const std::string& path) {
-    TSystemCall call = Call(TCallKind::MakeDirectory, path);
     const TResolved where = Resolve(path);
-    call.Directory = where.Directory;
-    call.Name = where.Name;
+    TSystemCall call = NameCall(TCallKind::MakeDirectory, path, where);
     int error = Failed(call);
     if (error == 0) {
         error = where.Error == ENOTDIR && where.File != 0 ? EEXIST : where.Error;
@@ -765,13 +779,11 @@ int TMemorySystem::MakeDirectory(const std::string& path) {
 }
 
 int TMemorySystem::RemoveEmptyDirectory(const std::string& path) {
-    TSystemCall call = Call(TCallKind::RemoveEmptyDirectory, path);
     const TResolved where = Resolve(path);
-    call.Directory = where.Directory;
-    call.Name = where.Name;
+    TSystemCall call = NameCall(TCallKind::RemoveEmptyDirectory, path, where);
     int error = Failed(call);
     if (error == 0) {
-        error = where.Error != 0 ? where.Error : where.File == 0 ? ENOENT : 0;
+        error = MissingError(where);
     }
     if (error == 0 && Disk.Nodes[where.File].Type != TFileType::Directory) {
         error = ENOTDIR;
@@ -795,17 +807,12 @@ int TMemorySystem::RemoveEmptyDirectory(const std::string& path) {
 }
 
 int TMemorySystem::HardLink(const std::string& existing, const std::string& newPath) {
-    TSystemCall call = Call(TCallKind::HardLink, existing);
-    call.OtherPath = newPath;
     const TResolved source = Resolve(existing);
     const TResolved target = Resolve(newPath);
-    call.Directory = source.Directory;
-    call.Name = source.Name;
-    call.OtherDirectory = target.Directory;
-    call.OtherName = target.Name;
+    TSystemCall call = NamesCall(TCallKind::HardLink, existing, source, newPath, target);
     int error = Failed(call);
     if (error == 0) {
-        error = source.Error != 0 ? source.Error : source.File == 0 ? ENOENT : 0;
+        error = MissingError(source);
     }
     if (error == 0 && target.Error != 0) {
         error = target.Error == ENOTDIR && target.File != 0 ? EEXIST : target.Error;

@@ -205,6 +205,10 @@ private:
 
     THandle* HandleOf(TFileHandle file);
     TSystemCall Call(TCallKind kind, const std::string& path, TFileHandle file = {}) const;
+    // A call on a name, and on two names (the second is where the first goes or is linked).
+    TSystemCall NameCall(TCallKind kind, const std::string& path, const TResolved& where) const;
+    TSystemCall NamesCall(TCallKind kind, const std::string& from, const TResolved& source,
+                          const std::string& to, const TResolved& target) const;
     int Failed(const TSystemCall& call) const;
     void Note(TSystemCall&& call);
     bool Writable(std::uint64_t file) const;
