@@ -53,13 +53,9 @@ bool Matches(HWND window, const TWindowQuery& query) {
            (!query.Caption || TextOf(window) == *query.Caption);
 }
 
-// The pixels of that part of the screen, as the X server has them.
-std::vector<std::uint32_t> ScreenPixels(const RECT& rect) {
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0) {
-        return {};
-    }
+// What draw(into, screen) paints into a bitmap of that size, as 32-bit pixels, row by row.
+std::vector<std::uint32_t> PaintedPixels(int width, int height,
+                                         const std::function<void(HDC, HDC)>& draw) {
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info{};
@@ -74,7 +70,7 @@ std::vector<std::uint32_t> ScreenPixels(const RECT& rect) {
     std::vector<std::uint32_t> pixels;
     if (bitmap != nullptr) {
         HGDIOBJ previous = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+        draw(memory, screen);
         GdiFlush();
         const auto* first = static_cast<const std::uint32_t*>(bits);
         pixels.assign(first,
@@ -85,6 +81,18 @@ std::vector<std::uint32_t> ScreenPixels(const RECT& rect) {
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return pixels;
+}
+
+// The pixels of that part of the screen, as the X server has them.
+std::vector<std::uint32_t> ScreenPixels(const RECT& rect) {
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    return PaintedPixels(width, height, [&](HDC memory, HDC screen) {
+        BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    });
 }
 
 bool WholePng(const std::string& bytes) {
@@ -240,32 +248,13 @@ namespace {
 
 // The icon drawn over a ground of one colour, as 32-bit pixels, row by row.
 std::vector<std::uint32_t> DrawnIcon(HICON icon, int size, COLORREF ground) {
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = size;
-    info.bmiHeader.biHeight = -size;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    HBRUSH brush = CreateSolidBrush(ground);
-    const RECT all{0, 0, size, size};
-    FillRect(memory, &all, brush);
-    DeleteObject(brush);
-    DrawIconEx(memory, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
-    GdiFlush();
-    const auto* first = static_cast<const std::uint32_t*>(bits);
-    std::vector<std::uint32_t> pixels(first, first + static_cast<std::size_t>(size) *
-                                                         static_cast<std::size_t>(size));
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
+    return PaintedPixels(size, size, [&](HDC memory, HDC) {
+        HBRUSH brush = CreateSolidBrush(ground);
+        const RECT all{0, 0, size, size};
+        FillRect(memory, &all, brush);
+        DeleteObject(brush);
+        DrawIconEx(memory, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    });
 }
 
 } // namespace
