@@ -125,8 +125,9 @@ int RunCheck(const std::string& chartPath, std::FILE* out) {
 std::optional<std::string> ChosenChart(const TConsoleArgs& parsed, std::string& problem) {
     const std::string path = Absolute(*parsed.ChartPath);
     const std::filesystem::path directory = PathOfUtf8(path).parent_path();
-    std::error_code error;
-    if (!std::filesystem::is_directory(directory, error)) {
+    // Through the system, as every other look at the files of the link.
+    const TFileStatus status = System().PathStatus(Utf8OfPath(directory), TLinks::Follow);
+    if (status.Error != 0 || status.Type != TFileType::Directory) {
         problem = "no such directory: " + Utf8OfPath(directory);
         return std::nullopt;
     }
