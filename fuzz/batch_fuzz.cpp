@@ -42,7 +42,7 @@ struct TOutcome {
 };
 
 TOutcome Import(std::string_view transfer, const TBatchSettings& batching) {
-    const TFuzzWorkspace& workspace = TFuzzWorkspace::Get();
+    TFuzzWorkspace& workspace = TFuzzWorkspace::Get();
     workspace.Clear();
     workspace.Put("GLXFER.DAT", transfer);
     FillTransferChart();

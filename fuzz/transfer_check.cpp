@@ -6,6 +6,7 @@
 #include "jobs/glxfer_iif.h"
 #include "jobs/glxfer_record.h"
 #include "jobs/transfer_import.h"
+#include "jobs/worker_pool.h"
 
 #include <algorithm>
 #include <charconv>
@@ -59,7 +60,7 @@ void CheckIif(std::string_view iif) {
     }
 }
 
-void CheckFiles(const TFuzzWorkspace& workspace, int status, std::string_view transfer) {
+void CheckFiles(TFuzzWorkspace& workspace, int status, std::string_view transfer) {
     std::string after;
     if (!workspace.Read("GLXFER.DAT", after)) {
         FuzzFailure("GLXFER.DAT is gone");
@@ -80,16 +81,25 @@ void CheckFiles(const TFuzzWorkspace& workspace, int status, std::string_view tr
     }
 }
 
+// A transfer that announces thousands of records is converted in batches on helper threads;
+// they are started once for the session, since starting them per input would cost more than
+// most inputs.
+TWorkerPool& SessionPool() {
+    static TWorkerPool* const pool = new TWorkerPool(3);
+    return *pool;
+}
+
 } // namespace
 
 void CheckTransferImport(std::string_view transfer) {
-    const TFuzzWorkspace& workspace = TFuzzWorkspace::Get();
+    TFuzzWorkspace& workspace = TFuzzWorkspace::Get();
     workspace.Clear();
     workspace.Put("GLXFER.DAT", transfer);
     FillTransferChart();
     int status = -1;
     {
         TTransferImport job(workspace.File("GLXFER.DAT"), workspace.File("GLXFER.IIF"));
+        job.Batching.Pool = &SessionPool();
         status = job.Run(nullptr);
         if (status != 0 && job.LastError().text.empty()) {
             FuzzFailure("the import failed without a message");
