@@ -121,9 +121,10 @@ std::string ContainingFolder(const std::string& path) {
     return directory.empty() ? "." : Utf8OfPath(directory);
 }
 
+// Asked through the system, as every other look at the files of the link.
 bool DirectoryExists(const std::string& path) {
-    std::error_code failed;
-    return fs::is_directory(PathOfUtf8(ContainingFolder(path)), failed);
+    const TFileStatus status = System().PathStatus(ContainingFolder(path), TLinks::Follow);
+    return status.Error == 0 && status.Type == TFileType::Directory;
 }
 
 bool WantsDirectory(const OPENFILENAME& request) {

@@ -291,15 +291,15 @@ bool TMemorySystem::IsWithin(std::uint64_t directory, std::uint64_t ancestor) co
 TOpenResult TMemorySystem::Opened(TSystemCall& call, std::uint64_t file, bool reads, bool writes,
                                   bool appends) {
     THandle handle{true, file, 0, reads, writes, appends, call.Path};
-    auto free =
+    auto slot =
         std::find_if(Handles.begin(), Handles.end(), [](const THandle& h) { return !h.Open; });
-    if (free == Handles.end()) {
+    if (slot == Handles.end()) {
         Handles.push_back(std::move(handle));
-        free = Handles.end() - 1;
+        slot = Handles.end() - 1;
     } else {
-        *free = std::move(handle);
+        *slot = std::move(handle);
     }
-    const TFileHandle opened(free - Handles.begin());
+    const TFileHandle opened(slot - Handles.begin());
     call.Handle = opened.Raw();
     call.File = file;
     Note(std::move(call));
@@ -656,8 +656,10 @@ int TMemorySystem::Replace(const std::string& from, const std::string& to) {
     if (error == 0 && movesDirectory && IsWithin(target.Directory, source.File)) {
         error = EINVAL;
     }
-    if (error == 0 && target.File != source.File) {
+    if (error == 0) {
         call.Replaced = target.File;
+    }
+    if (error == 0 && target.File != source.File) {
         // The name moves: the file keeps its count of names, the one replaced loses one.
         Disk.Nodes[source.Directory].Entries.erase(source.Name);
         if (target.File != 0) {

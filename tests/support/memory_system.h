@@ -22,8 +22,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,14 +88,16 @@ struct TSystemCall {
     std::string Name;
     std::uint64_t OtherDirectory = 0; // the directory that holds OtherName
     std::string OtherName;
-    std::uint64_t Replaced = 0; // the file that Replace or Remove took a name from, 0 for none
-    bool Created = false;       // Open or MakeDirectory made the file
-    std::int64_t Offset = -1;   // where Write or WriteAt put Bytes
-    std::string Bytes;          // what was written
-    std::int64_t Size = 0;      // bytes read; the file's size after a write
-    std::uint32_t NewMode = 0;  // SetMode's bits
-    int Error = 0;              // what the call answered
-    bool Skipped = false;       // a sync made a no-op by SkipSyncs
+    // The file that Replace or Remove took a name from, 0 for none; Replace's own file when both
+    // names led to it, and it did nothing.
+    std::uint64_t Replaced = 0;
+    bool Created = false;      // Open or MakeDirectory made the file
+    std::int64_t Offset = -1;  // where Write or WriteAt put Bytes
+    std::string Bytes;         // what was written
+    std::int64_t Size = 0;     // bytes read; the file's size after a write
+    std::uint32_t NewMode = 0; // SetMode's bits
+    int Error = 0;             // what the call answered
+    bool Skipped = false;      // a sync made a no-op by SkipSyncs
 };
 
 class TMemorySystem final : public TSystem {
