@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_HARNESSES := chart_fuzz transfer_fuzz batch_fuzz dialog_template_fuzz
+FUZZ_HARNESSES := chart_fuzz transfer_fuzz transfer_struct_fuzz batch_fuzz dialog_template_fuzz
 WIN_BUILD      ?= build-windows
 WIN_TEST_BUILD ?= build-windows-tests
 WIN_CMAKE      := $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \

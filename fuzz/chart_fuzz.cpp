@@ -48,7 +48,7 @@ void CheckTarget(const TFuzzWorkspace& workspace, int status, long long accounts
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const TFuzzWorkspace& workspace = TFuzzWorkspace::Get();
+    TFuzzWorkspace& workspace = TFuzzWorkspace::Get();
     workspace.Clear();
     workspace.Put("CHART.IIF", std::string_view(reinterpret_cast<const char*>(data), size));
     int status = -1;

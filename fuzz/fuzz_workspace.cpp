@@ -1,22 +1,23 @@
 #include "fuzz/fuzz_workspace.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
-#include <system_error>
-#include <vector>
-
-namespace fs = std::filesystem;
+#include <ctime>
 
 namespace {
 
-void RemoveWorkspace() {
-    std::error_code ignored;
-    fs::remove_all(TFuzzWorkspace::Get().Path(), ignored);
+// Enough processors for the import's own batching to take helpers, as on the machines it runs
+// on; the job's answers do not depend on it.
+constexpr unsigned Processors = 4;
+
+// GLCOAT.DAT's header is dated; a fixed date keeps every run of an input alike.
+std::tm FixedDate() {
+    std::tm date{};
+    date.tm_year = 126;
+    date.tm_mon = 11;
+    date.tm_mday = 15;
+    date.tm_hour = 9;
+    return date;
 }
 
 } // namespace
@@ -26,85 +27,43 @@ void FuzzFailure(const char* what) {
     std::abort();
 }
 
-// Never destroyed, so that the removal at exit still finds its path.
+// Never destroyed: the system stays in front until the process ends.
 TFuzzWorkspace& TFuzzWorkspace::Get() {
     static TFuzzWorkspace* const workspace = new TFuzzWorkspace;
     return *workspace;
 }
 
-namespace {
-
-#ifdef _WIN32
-// Windows has no mkdtemp: a random name, made only when nobody has it yet.
-std::string MakeWorkspace() {
-    std::mt19937_64 random{std::random_device{}()};
-    std::error_code error;
-    const fs::path base = fs::temp_directory_path(error);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path dir = base / ("ferrox-fuzz-" + std::to_string(random()));
-        if (fs::create_directory(dir, error)) {
-            return dir.string();
-        }
-    }
-    FuzzFailure("cannot make the workspace directory");
-}
-#else
-// A memory file system when there is one: every input syncs its files.
-std::string MakeWorkspace() {
-    std::error_code error;
-    const fs::path base =
-        fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path(error);
-    std::string pattern = (base / "ferrox-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        FuzzFailure("cannot make the workspace directory");
-    }
-    return pattern;
-}
-#endif
-
-} // namespace
-
-TFuzzWorkspace::TFuzzWorkspace() : Dir(MakeWorkspace()) {
-    std::atexit(RemoveWorkspace);
+TFuzzWorkspace::TFuzzWorkspace() : Override(Memory) {
+    Clear();
 }
 
 std::string TFuzzWorkspace::File(std::string_view name) const {
     return Dir + "/" + std::string(name);
 }
 
-void TFuzzWorkspace::Put(std::string_view name, std::string_view bytes) const {
-    std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-        FuzzFailure("cannot write an input file");
-    }
+void TFuzzWorkspace::Put(std::string_view name, std::string_view bytes) {
+    Memory.PutFile(File(name), bytes);
 }
 
 bool TFuzzWorkspace::Read(std::string_view name, std::string& bytes) const {
-    std::ifstream in(File(name), std::ios::binary);
-    if (!in) {
+    std::optional<std::string> found = Memory.FileBytes(File(name));
+    if (!found) {
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes = std::move(*found);
     return true;
 }
 
-void TFuzzWorkspace::Clear() const {
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(Dir, ignored)) {
-        fs::remove_all(entry.path(), ignored);
-    }
+void TFuzzWorkspace::Clear() {
+    Memory.Reset();
+    Memory.SetUsableProcessors(Processors);
+    Memory.SetLocalDateTime(FixedDate());
+    Memory.MakeDirectories(Dir);
 }
 
-std::string TFuzzWorkspace::Listing() const {
-    std::vector<std::string> names;
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(Dir, ignored)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
+std::string TFuzzWorkspace::Listing() {
     std::string listing;
-    for (const std::string& name : names) {
+    for (const std::string& name : Memory.ListDirectory(Dir).Names) {
         listing += (listing.empty() ? "" : " ") + name;
     }
     return listing;

@@ -1,30 +1,37 @@
 #pragma once
-// A scratch directory for the harnesses that drive a job on real files: made once per process,
-// reused for every input, removed when the process ends.
+// The folder that the harnesses drive a job in: a file system in memory (TMemorySystem), put in
+// front of the build's own for the whole process and emptied for every input, so that an input
+// costs no system call and leaves nothing on the disk.
+
+#include "tests/support/memory_system.h"
 
 #include <string>
 #include <string_view>
 
 class TFuzzWorkspace {
 public:
-    // The process-wide workspace, made on first use; aborts when no directory can be made.
+    // The process-wide workspace, made on first use; from then on every call of the jobs goes
+    // to its memory.
     static TFuzzWorkspace& Get();
 
     const std::string& Path() const { return Dir; }
     // The full path of a file in the workspace.
     std::string File(std::string_view name) const;
-    // Writes the bytes as the whole file; aborts on failure, since the input would not be tested.
-    void Put(std::string_view name, std::string_view bytes) const;
+    // Writes the bytes as the whole file.
+    void Put(std::string_view name, std::string_view bytes);
     // The file's bytes; nothing when it does not exist.
     bool Read(std::string_view name, std::string& bytes) const;
-    // Removes every file of the workspace, so each input starts from the same state.
-    void Clear() const;
+    // Back to an empty workspace with the same answers from the system, so each input starts
+    // from the same state.
+    void Clear();
     // The names of the files now in the workspace, sorted.
-    std::string Listing() const;
+    std::string Listing();
 
 private:
     TFuzzWorkspace();
-    std::string Dir;
+    TMemorySystem Memory;
+    TSystemOverride Override;
+    std::string Dir = "/fuzz";
 };
 
 // Stops the process so that the fuzzer, or the replay, reports the input that broke a promise.

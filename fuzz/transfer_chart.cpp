@@ -2,12 +2,30 @@
 
 #include "jobs/account_index.h"
 
+#include <array>
 #include <memory>
+#include <string>
+
+namespace {
+
+constexpr std::array<TTransferAccount, 6> Accounts{{{"1000", "Checking"},
+                                                    {"1200", "Accounts Receivable"},
+                                                    {"4000", "Sales"},
+                                                    {"4100", "Consulting Income"},
+                                                    {"40000", "Reserve"},
+                                                    {"A7", "Lettered"}}};
+
+} // namespace
+
+std::span<const TTransferAccount> TransferChartAccounts() {
+    return Accounts;
+}
 
 void FillTransferChart() {
     AccountIndex = std::make_unique<TAccountIndex>();
-    for (const char* account : {"1000\tChecking", "1200\tAccounts Receivable", "4000\tSales",
-                                "4100\tConsulting Income", "40000\tReserve", "A7\tLettered"}) {
-        AccountIndex->Add(TAccountKey(account));
+    for (const TTransferAccount& account : Accounts) {
+        std::string text(account.Number);
+        text.append(1, '\t').append(account.Name);
+        AccountIndex->Add(TAccountKey(std::move(text)));
     }
 }

@@ -37,7 +37,11 @@ bool IsWholeRecord(const char* at, std::size_t length) {
 } // namespace
 
 TBatchConverter::TBatchConverter(const TAccountIndex& index, const TBatchSettings& settings)
-    : Index(index), Settings(settings), Pool(TWorkerPool::HelpersFor(settings.Helpers)) {
+    : Index(index), Settings(settings),
+      OwnPool(settings.Pool != nullptr
+                  ? nullptr
+                  : std::make_unique<TWorkerPool>(TWorkerPool::HelpersFor(settings.Helpers))),
+      Pool(settings.Pool != nullptr ? *settings.Pool : *OwnPool) {
     for (std::vector<TStretch>& set : Stretches) {
         set.resize(Pool.Threads());
     }

@@ -12,6 +12,7 @@
 #include "jobs/worker_pool.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ struct TBatchSettings {
     unsigned Helpers = 7;             // threads beside the job's own, at most (fewer processors)
     long long MinRecords = 4096;      // a smaller transfer is converted the plain way alone
     long long MinStretch = 512;       // fewer records are not worth waking another thread for
+    // Threads that stay for many imports, such as a fuzzer's thousands a second; Helpers is
+    // then not looked at. None: the converter starts its own for the import, and ends them.
+    TWorkerPool* Pool = nullptr;
 };
 
 // What one thread converted of a batch: so many records, taking so many bytes of GLXFER.DAT
@@ -63,7 +67,8 @@ private:
 
     const TAccountIndex& Index;
     TBatchSettings Settings;
-    TWorkerPool Pool;
+    std::unique_ptr<TWorkerPool> OwnPool;
+    TWorkerPool& Pool;
     // Where each offered record of the batch begins, and behind them where the last one ends.
     std::vector<std::size_t> Starts{0};
     // Two sets, used in turn: one being converted, the other's output still being written.

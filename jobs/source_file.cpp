@@ -1,12 +1,22 @@
 #include "jobs/source_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace {
 
 constexpr std::size_t BlockSize = 1 << 20;
+constexpr std::size_t SmallBlockSize = 4096;
 constexpr char EndOfText = 0x1A; // Ctrl-Z
+
+// A file smaller than a block is read in a block of about its own size, so that opening a short
+// file costs no megabyte of memory; a file that grew since it was opened is still read to its
+// end, in small blocks.
+std::size_t ReadBlockFor(std::int64_t openedSize) {
+    const auto size = static_cast<std::size_t>(openedSize > 0 ? openedSize : 0);
+    return size >= BlockSize ? BlockSize : std::max(size + 1, SmallBlockSize);
+}
 
 } // namespace
 
@@ -47,10 +57,11 @@ bool TSourceFile::Fill() {
         End -= Begin;
         Begin = 0;
     }
-    if (Buffer.size() - End < BlockSize) {
-        Buffer.resize(End + BlockSize);
+    const std::size_t block = ReadBlockFor(OpenedSize);
+    if (Buffer.size() - End < block) {
+        Buffer.resize(End + block);
     }
-    const TReadResult got = System().Read(File, Buffer.data() + End, BlockSize);
+    const TReadResult got = System().Read(File, Buffer.data() + End, block);
     if (got.Error != 0) {
         ReadError = true;
         TextEnded = true;

@@ -51,8 +51,9 @@ int TTargetFile::Open(const std::string& targetPath) {
             TempPath = std::move(name);
             WriteError = false;
             Appended = Started = 0;
+            // The buffer grows with what is written, up to BufferSize, so that a small
+            // target never takes the whole megabyte.
             Buffer.clear();
-            Buffer.reserve(BufferSize);
             return 0;
         }
         // Only a name taken by another file is worth another try.

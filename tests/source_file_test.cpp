@@ -1,6 +1,7 @@
 #include "jobs/source_file.h"
 #include "tests/support/temp_dir.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -71,4 +72,31 @@ TEST(SourceFile, RewritesBytesInPlace) {
     EXPECT_EQ(file.WriteAt(20, "000000"), 0);
     EXPECT_EQ(file.Close(), 0);
     EXPECT_EQ(ReadWholeFile(path), "GLXFER.DAT  12/31/99000000K-W\r\n");
+}
+
+// A short file is read in a block of about its size: what was appended after the open still
+// arrives, in lines that cross many such blocks.
+TEST(SourceFile, ReadsAFileThatGrewSinceItWasOpenedToItsEnd) {
+    TTempDir dir;
+    const std::string path = dir.Write("grows.txt", "first\n");
+    TSourceFile file;
+    ASSERT_EQ(file.Open(path.c_str(), "r"), 0);
+    const std::string longLine(20'000, 'y');
+    std::string appended;
+    for (int i = 0; i < 2'000; ++i) {
+        appended += "line " + std::to_string(i) + "\r\n";
+    }
+    appended += longLine + "\nlast";
+    std::ofstream(path, std::ios::binary | std::ios::app) << appended;
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (file.ReadLine(line)) {
+        lines.emplace_back(line);
+    }
+    EXPECT_FALSE(file.Failed());
+    ASSERT_EQ(lines.size(), 2'003u);
+    EXPECT_EQ(lines[1], "line 0");
+    EXPECT_EQ(lines[2'000], "line 1999");
+    EXPECT_EQ(lines[2'001], longLine);
+    EXPECT_EQ(lines[2'002], "last");
 }
