@@ -12,6 +12,8 @@
 #include "jobs/worker_pool.h"
 
 #include <climits>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,8 +97,15 @@ TBatchSettings Batches(std::size_t bytes, unsigned helpers) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view transfer(reinterpret_cast<const char*>(data), size);
     const TOutcome expected = Import(transfer, OneAtATime());
-    for (const TBatchSettings& batching : {Batches(1, 2), Batches(300, 3), Batches(4000, 3)}) {
-        const TOutcome batched = Import(transfer, batching);
+    const TBatchSettings layouts[] = {Batches(1, 2), Batches(300, 3), Batches(4000, 3)};
+    // Under the fuzzer each input is batched in one layout, picked by its hash, so that a session
+    // keeps its rate and still gives every layout a third of the inputs; the replay tries all.
+    const std::size_t picked = std::hash<std::string_view>{}(transfer) % std::size(layouts);
+    for (std::size_t i = 0; i < std::size(layouts); ++i) {
+        if (!FuzzReplaying && i != picked) {
+            continue;
+        }
+        const TOutcome batched = Import(transfer, layouts[i]);
         if (batched.Status != expected.Status || batched.ErrorText != expected.ErrorText) {
             FuzzFailure("batches ended otherwise than one record at a time");
         }

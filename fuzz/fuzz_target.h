@@ -7,3 +7,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+// Set by the replay program, which has no rate to keep: a harness that, under the fuzzer, checks
+// each input in one of several ways (picked from the input) then checks it in every way.
+inline bool FuzzReplaying = false;

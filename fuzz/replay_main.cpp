@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Usage: %s FILE-OR-CORPUS-DIRECTORY...\n", argv[0]);
         return 2;
     }
+    FuzzReplaying = true;
     std::vector<std::uint8_t> bytes;
     for (const fs::path& input : inputs) {
         if (!ReadInput(input, bytes)) {
