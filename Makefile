@@ -83,7 +83,7 @@ windows:
 # the input generator of $(BUILD).
 test-windows: $(BUILD)/build.ninja
 	@scripts/install-deps windows
-	cmake -S . -B $(WIN_TEST_BUILD) $(WIN_CMAKE) -DFERROX_TESTS=ON -DCMAKE_CROSSCOMPILING_EMULATOR=wine
+	cmake -S . -B $(WIN_TEST_BUILD) $(WIN_CMAKE) -DFERROX_TESTS=ON
 	cmake --build $(WIN_TEST_BUILD) -j $(JOBS)
 	$(WIN_TEST_ENV) scripts/wine-session $(WIN_TEST_BUILD)/wineprefix \
 	  ctest --test-dir $(WIN_TEST_BUILD) --output-on-failure -j $(JOBS) --timeout 300
