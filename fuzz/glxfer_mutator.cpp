@@ -16,28 +16,11 @@ namespace {
 
 using TRandom = std::minstd_rand;
 
-struct TField {
-    std::size_t Offset;
-    std::size_t Width;
-};
+using namespace GlxferLayout;
 
-// The layout as the billing program writes it; the import reads the same table
-// (jobs/glxfer_record.cpp).
-constexpr TField DateField{0, 8};
-constexpr TField AccountField{8, 15};
-constexpr TField MemoField{23, 30};
-constexpr TField DebitField{53, 12};
-constexpr TField CreditField{65, 12};
-constexpr TField TypeLetterField{77, 1};
-constexpr TField InvoiceField{78, 10};
-constexpr TField PaymentField{88, 10};
-constexpr TField NameField{98, 15};
-constexpr TField LineKindField{116, 1};
 constexpr std::array<TField, 10> RecordFields{
     DateField,       AccountField, MemoField,    DebitField, CreditField,
     TypeLetterField, InvoiceField, PaymentField, NameField,  LineKindField};
-constexpr TField CountField{GlxferCountOffset, GlxferCountWidth};
-constexpr TField OriginField{26, 3};
 
 constexpr char EndOfText = 0x1A;
 constexpr std::size_t MaxRecords = 64;
@@ -424,7 +407,7 @@ void MutateHeader(TRandom& random, TGlxferFile& file) {
     switch (Below(random, 4)) {
     case 0: {
         static constexpr std::array<std::string_view, 5> Origins{"K-W", "k-w", "K-X", "K W", "KW-"};
-        Put(file.Header, OriginField, Pick(random, Origins));
+        Put(file.Header, OriginMarkField, Pick(random, Origins));
         break;
     }
     case 1:

@@ -6,25 +6,7 @@
 
 namespace {
 
-struct TField {
-    std::size_t Offset;
-    std::size_t Width;
-};
-
-constexpr TField SignatureField{0, 12};
-constexpr TField CountField{GlxferCountOffset, GlxferCountWidth};
-constexpr TField OriginMarkField{26, 3};
-
-constexpr TField DateField{0, 8};
-constexpr TField AccountField{8, 15};
-constexpr TField MemoField{23, 30};
-constexpr TField DebitField{53, 12};
-constexpr TField CreditField{65, 12};
-constexpr TField TypeLetterField{77, 1};
-constexpr TField InvoiceField{78, 10};
-constexpr TField PaymentField{88, 10};
-constexpr TField NameField{98, 15};
-constexpr TField LineKindField{116, 1};
+using namespace GlxferLayout;
 
 std::string_view Cut(std::string_view line, TField field) {
     if (field.Offset >= line.size()) {

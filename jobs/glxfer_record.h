@@ -14,6 +14,29 @@ inline constexpr std::string_view GlxferOriginMark = "K-W";
 inline constexpr std::size_t GlxferCountOffset = 20;
 inline constexpr std::size_t GlxferCountWidth = 6;
 
+// Where each field lies in its line, so that whatever writes or varies these lines (a test's
+// fixture, a fuzzer) puts its fields exactly where the import reads them.
+namespace GlxferLayout {
+struct TField {
+    std::size_t Offset;
+    std::size_t Width;
+};
+inline constexpr TField SignatureField{0, 12};
+inline constexpr TField CountField{GlxferCountOffset, GlxferCountWidth};
+inline constexpr TField OriginMarkField{26, 3};
+
+inline constexpr TField DateField{0, 8};
+inline constexpr TField AccountField{8, 15};
+inline constexpr TField MemoField{23, 30};
+inline constexpr TField DebitField{53, 12};
+inline constexpr TField CreditField{65, 12};
+inline constexpr TField TypeLetterField{77, 1};
+inline constexpr TField InvoiceField{78, 10};
+inline constexpr TField PaymentField{88, 10};
+inline constexpr TField NameField{98, 15};
+inline constexpr TField LineKindField{116, 1};
+} // namespace GlxferLayout
+
 struct TGlxferHeader {
     std::string_view Signature;
     std::string_view Count;
