@@ -73,13 +73,7 @@ TEST_F(ConsoleRun, LinksTheSampleAndMarksTheTransferConsumed) {
                       Dir.File("GLXFER.IIF") + ".\n");
         EXPECT_EQ(result.Err, "");
 
-        const std::string chart = Dir.Read("GLCOAT.DAT");
-        ASSERT_EQ(chart.size(), 64u * 9);
-        EXPECT_EQ(chart.substr(0, 12), SampleChartHeaderName);
-        EXPECT_EQ(chart.substr(20, 44), SampleChartHeaderTail);
-        EXPECT_EQ(chart.substr(64), SampleChartLines());
-        EXPECT_EQ(Dir.Read("GLXFER.IIF"), SampleIif);
-        EXPECT_EQ(Dir.Read("GLXFER.DAT"), Consumed());
+        ExpectSampleLinked(Dir, Waiting);
         EXPECT_EQ(Dir.Listing(),
                   ListingAfterRun("CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF ferrox-history"));
     }

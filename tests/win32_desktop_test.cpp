@@ -128,16 +128,6 @@ protected:
         return status.value_or(-1);
     }
 
-    void ExpectSampleLinked() {
-        const std::string chart = Dir.Read("GLCOAT.DAT");
-        ASSERT_EQ(chart.size(), 64u * 9);
-        EXPECT_EQ(chart.substr(0, 12), SampleChartHeaderName);
-        EXPECT_EQ(chart.substr(20, 44), SampleChartHeaderTail);
-        EXPECT_EQ(chart.substr(64), SampleChartLines());
-        EXPECT_EQ(Dir.Read("GLXFER.IIF"), SampleIif);
-        EXPECT_EQ(Dir.Read("GLXFER.DAT"), ConsumedTransfer(Waiting));
-    }
-
     TTempDir Dir;
     std::string Waiting;
     std::optional<TDesktopProgram> Program;
@@ -182,7 +172,7 @@ TEST_F(Win32Program, AKeyboardOnlyRunLinksTheSample) {
 
     EXPECT_EQ(Exit(), 0);
     EXPECT_EQ(Count(Program->Seen(), ErrorBox), 0);
-    ExpectSampleLinked();
+    ExpectSampleLinked(Dir, Waiting);
 }
 
 // Files big enough that each job's progress dialog stays on the screen long enough to be read.

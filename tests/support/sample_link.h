@@ -2,6 +2,10 @@
 // What the link writes for the shipped sample (examples/CHART.IIF and examples/GLXFER.DAT), the
 // same for every program that runs it: GLCOAT.DAT after its dated header line, and GLXFER.IIF.
 
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
 #include <string>
 
 inline std::string GlcoatLine(const std::string& number, const std::string& name) {
@@ -42,4 +46,16 @@ inline constexpr const char* SampleIif =
 // GLXFER.DAT as the link leaves it: its record count (bytes 20 to 25) zeroed.
 inline std::string ConsumedTransfer(const std::string& waiting) {
     return waiting.substr(0, 20) + "000000" + waiting.substr(26);
+}
+
+// The folder holds what a good link of the sample leaves: GLCOAT.DAT, GLXFER.IIF and the
+// transfer that was waiting, now marked.
+inline void ExpectSampleLinked(const TTempDir& dir, const std::string& waiting) {
+    const std::string chart = dir.Read("GLCOAT.DAT");
+    ASSERT_EQ(chart.size(), 64u * 9);
+    EXPECT_EQ(chart.substr(0, 12), SampleChartHeaderName);
+    EXPECT_EQ(chart.substr(20, 44), SampleChartHeaderTail);
+    EXPECT_EQ(chart.substr(64), SampleChartLines());
+    EXPECT_EQ(dir.Read("GLXFER.IIF"), SampleIif);
+    EXPECT_EQ(dir.Read("GLXFER.DAT"), ConsumedTransfer(waiting));
 }
