@@ -9,6 +9,7 @@
 namespace {
 
 constexpr std::size_t BufferSize = 1 << 20;
+constexpr std::size_t SmallBuffer = 64 << 10;
 constexpr int MaxNameTries = 100;
 constexpr std::int64_t WritebackStep = 8 << 20;
 
@@ -79,6 +80,11 @@ int TTargetFile::Write(std::string_view bytes) {
         Appended += static_cast<std::int64_t>(bytes.size());
         StartWriteback();
         return 0;
+    }
+    if (Buffer.size() + bytes.size() > Buffer.capacity() && Buffer.capacity() >= SmallBuffer) {
+        // A target past its first small stretch is a large one: it takes the whole buffer at
+        // once rather than doubling past it.
+        Buffer.reserve(BufferSize);
     }
     Buffer.insert(Buffer.end(), bytes.begin(), bytes.end());
     return 0;
