@@ -6,7 +6,9 @@
 #include "tests/faults/faults.h"
 #include "tests/support/child_process.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -39,7 +41,15 @@ bool TChildProcess::WaitInterruptionNoted() {
     return Io.Exists(noted);
 }
 
+// The child may still hold the marker it has only just made, and Windows removes no file that is
+// open: the removal is tried again until the marker is gone, or the child would wait for ever.
 void TChildProcess::Continue() {
-    std::error_code ignored;
-    std::filesystem::remove(PathOfUtf8(Io.File(StopMarker)), ignored);
+    const std::filesystem::path marker = PathOfUtf8(Io.File(StopMarker));
+    for (int tried = 0; tried < 10'000; ++tried) {
+        std::error_code error;
+        if (std::filesystem::remove(marker, error) || !error) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
