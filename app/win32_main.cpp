@@ -8,17 +8,15 @@
 
 #include "app/console_front_end.h"
 #include "app/link_app.h"
+#include "app/starting_point.h"
 #include "jobs/system.h"
-#include "jobs/utf8_path.h"
 #include "platform/backend.h"
 #include "platform/win32/win32_backend.h"
 #include "platform/windows_api.h"
 #include "resources/program_resources.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -57,22 +55,6 @@ TDesktopArgs ParseArgs(const std::vector<std::string>& args) {
         }
     }
     return parsed;
-}
-
-// The chart as a full path; a folder ends with a separator, so that it is shown without a name.
-std::string StartingPoint(const std::string& chart) {
-    if (chart.empty()) {
-        return {};
-    }
-    std::error_code error;
-    const std::filesystem::path given = PathOfUtf8(chart);
-    const std::filesystem::path absolute = std::filesystem::absolute(given, error);
-    std::string path = error ? chart : Utf8OfPath(absolute.lexically_normal());
-    if (std::filesystem::is_directory(given, error) && !path.ends_with('\\') &&
-        !path.ends_with('/')) {
-        path += '\\';
-    }
-    return path;
 }
 
 // The usage text is laid out for an 80-column terminal; a box wraps its lines itself. So the
@@ -132,7 +114,7 @@ int main(int argc, char** argv) {
     } else {
         desktop.OnStopRequest([] { System().NoteInterruption(HangUpSignal); });
         RegisterProgramResources();
-        status = WinMain(nullptr, nullptr, StartingPoint(parsed.Chart), SW_SHOWNORMAL);
+        status = WinMain(nullptr, nullptr, DialogStartingPoint(parsed.Chart), SW_SHOWNORMAL);
     }
     SetBackend(previous);
     return status;
