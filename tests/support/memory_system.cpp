@@ -246,6 +246,25 @@ TSystemCall TMemorySystem::NamesCall(TCallKind kind, const std::string& from,
     return call;
 }
 
+TMemorySystem::TResolved TMemorySystem::Existing(TSystemCall& call, const std::string& path) const {
+    call.Error = Failed(call);
+    if (call.Error != 0) {
+        return {};
+    }
+    TResolved where = Resolve(path);
+    call.Error = MissingError(where);
+    return where;
+}
+
+TMemorySystem::TResolved TMemorySystem::ExistingDirectory(TSystemCall& call,
+                                                          const std::string& path) const {
+    TResolved where = Existing(call, path);
+    if (call.Error == 0 && Disk.Nodes[where.File].Type != TFileType::Directory) {
+        call.Error = ENOTDIR;
+    }
+    return where;
+}
+
 int TMemorySystem::Failed(const TSystemCall& call) const {
     return Fault ? Fault(call) : 0;
 }
@@ -614,11 +633,7 @@ int TMemorySystem::Unlock(TFileHandle file) {
 
 TFileStatus TMemorySystem::PathStatus(const std::string& path, TLinks) {
     TSystemCall call = Call(TCallKind::PathStatus, path);
-    call.Error = Failed(call);
-    const TResolved where = call.Error == 0 ? Resolve(path) : TResolved{};
-    if (call.Error == 0) {
-        call.Error = MissingError(where);
-    }
+    const TResolved where = Existing(call, path);
     TFileStatus status;
     if (call.Error == 0) {
         status = StatusOf(where.File);
@@ -631,13 +646,9 @@ TFileStatus TMemorySystem::PathStatus(const std::string& path, TLinks) {
 
 int TMemorySystem::CheckWritable(const std::string& path) {
     TSystemCall call = Call(TCallKind::CheckWritable, path);
-    call.Error = Failed(call);
-    const TResolved where = call.Error == 0 ? Resolve(path) : TResolved{};
-    if (call.Error == 0) {
-        call.Error = where.Error != 0       ? where.Error
-                     : where.File == 0      ? ENOENT
-                     : Writable(where.File) ? 0
-                                            : EACCES;
+    const TResolved where = Existing(call, path);
+    if (call.Error == 0 && !Writable(where.File)) {
+        call.Error = EACCES;
     }
     const int error = call.Error;
     Note(std::move(call));
@@ -718,14 +729,7 @@ int TMemorySystem::Remove(const std::string& path) {
 
 int TMemorySystem::SyncDirectory(const std::string& directory) {
     TSystemCall call = Call(TCallKind::SyncDirectory, directory);
-    call.Error = Failed(call);
-    const TResolved where = call.Error == 0 ? Resolve(directory) : TResolved{};
-    if (call.Error == 0) {
-        call.Error = MissingError(where);
-    }
-    if (call.Error == 0 && Disk.Nodes[where.File].Type != TFileType::Directory) {
-        call.Error = ENOTDIR;
-    }
+    const TResolved where = ExistingDirectory(call, directory);
     call.File = call.Error == 0 ? where.File : 0;
     call.Skipped = call.Error == 0 && SkipSync && SkipSync(call);
     const int error = call.Error;
@@ -735,14 +739,7 @@ int TMemorySystem::SyncDirectory(const std::string& directory) {
 
 TListing TMemorySystem::ListDirectory(const std::string& directory) {
     TSystemCall call = Call(TCallKind::ListDirectory, directory);
-    call.Error = Failed(call);
-    const TResolved where = call.Error == 0 ? Resolve(directory) : TResolved{};
-    if (call.Error == 0) {
-        call.Error = MissingError(where);
-    }
-    if (call.Error == 0 && Disk.Nodes[where.File].Type != TFileType::Directory) {
-        call.Error = ENOTDIR;
-    }
+    const TResolved where = ExistingDirectory(call, directory);
     TListing listing{call.Error, {}};
     if (call.Error == 0) {
         call.File = where.File;

@@ -210,6 +210,10 @@ private:
     TSystemCall NamesCall(TCallKind kind, const std::string& from, const TResolved& source,
                           const std::string& to, const TResolved& target) const;
     int Failed(const TSystemCall& call) const;
+    // Where a path that must lead to something (a directory) leads; a fault set for the call,
+    // or why the path leads nowhere else, is left in call.Error.
+    TResolved Existing(TSystemCall& call, const std::string& path) const;
+    TResolved ExistingDirectory(TSystemCall& call, const std::string& path) const;
     void Note(TSystemCall&& call);
     bool Writable(std::uint64_t file) const;
     std::uint64_t NewNode(TFileType type, std::uint32_t mode);
