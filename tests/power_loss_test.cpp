@@ -23,6 +23,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -373,7 +374,7 @@ std::string DescribeDirectory(std::string path) {
 }
 
 // What the sync at the end of calls is for.
-std::string SiteOf(const std::vector<TSystemCall>& calls, const TSystemCall& sync) {
+std::string SiteOf(std::span<const TSystemCall> calls, const TSystemCall& sync) {
     if (sync.Kind == TCallKind::Sync) {
         return "sync of " + Describe(sync.Path);
     }
@@ -407,10 +408,7 @@ std::vector<std::string> SitesOf(const std::vector<TSystemCall>& calls) {
         const TSystemCall& call = calls[i];
         if (call.Error == 0 &&
             (call.Kind == TCallKind::Sync || call.Kind == TCallKind::SyncDirectory)) {
-            const std::string site =
-                SiteOf(std::vector<TSystemCall>(calls.begin(),
-                                                calls.begin() + static_cast<std::ptrdiff_t>(i)),
-                       call);
+            const std::string site = SiteOf(std::span(calls.data(), i), call);
             if (std::find(sites.begin(), sites.end(), site) == sites.end()) {
                 sites.push_back(site);
             }
@@ -494,13 +492,18 @@ void Simulate(const char* name, const TLink& link, std::map<std::string, std::si
     TVerdicts verdicts;
     std::ostringstream table;
     table << "\nPower cuts in a link of " << name << " (" << link.Calls.size() << " calls)\n";
+    // The link without each site's syncs runs once; every model then cuts the same calls.
+    std::vector<std::pair<std::string, std::vector<TSystemCall>>> withouts;
+    for (const std::string& site : SitesOf(link.Calls)) {
+        withouts.emplace_back(site, CallsWithout(link, site));
+    }
     for (const TDiskModel model : Models) {
         const TRow program = Simulate(link, link.Calls, model, verdicts);
         table << "  " << DiskModelName(model) << ": " << program.Tried
               << " states tried, lost or corrupted: " << program.Lost << "\n";
         EXPECT_EQ(program.Lost, 0u) << DiskModelName(model) << ": " << program.FirstLoss;
-        for (const std::string& site : SitesOf(link.Calls)) {
-            const TRow without = Simulate(link, CallsWithout(link, site), model, verdicts);
+        for (const auto& [site, calls] : withouts) {
+            const TRow without = Simulate(link, calls, model, verdicts);
             table << "    without the " << site << ": " << without.Lost << " of " << without.Tried
                   << "\n";
             lostBySite[site] += without.Lost;

@@ -43,64 +43,22 @@ std::vector<std::string_view> Components(std::string_view path) {
 
 constexpr std::uint32_t OwnerWrite = 0200;
 constexpr std::uint64_t Volume = 1;
-// What open(2) and mkdir(2) give under the usual umask 022.
-constexpr std::uint32_t NewFileMode = 0644;
-constexpr std::uint32_t NewDirectoryMode = 0755;
 
 // The error of a path that must lead to something.
 int MissingError(const TMemorySystem::TResolved& where) {
     return where.Error != 0 ? where.Error : where.File == 0 ? ENOENT : 0;
 }
 
-} // namespace
-
-const char* CallKindName(TCallKind kind) {
-    switch (kind) {
-    case TCallKind::Open:
-        return "Open";
-    case TCallKind::Read:
-        return "Read";
-    case TCallKind::Write:
-        return "Write";
-    case TCallKind::WriteAt:
-        return "WriteAt";
-    case TCallKind::Rewind:
-        return "Rewind";
-    case TCallKind::SetMode:
-        return "SetMode";
-    case TCallKind::StartWriteback:
-        return "StartWriteback";
-    case TCallKind::Sync:
-        return "Sync";
-    case TCallKind::Close:
-        return "Close";
-    case TCallKind::Status:
-        return "Status";
-    case TCallKind::TryLock:
-        return "TryLock";
-    case TCallKind::Unlock:
-        return "Unlock";
-    case TCallKind::PathStatus:
-        return "PathStatus";
-    case TCallKind::CheckWritable:
-        return "CheckWritable";
-    case TCallKind::Replace:
-        return "Replace";
-    case TCallKind::Remove:
-        return "Remove";
-    case TCallKind::SyncDirectory:
-        return "SyncDirectory";
-    case TCallKind::ListDirectory:
-        return "ListDirectory";
-    case TCallKind::MakeDirectory:
-        return "MakeDirectory";
-    case TCallKind::RemoveEmptyDirectory:
-        return "RemoveEmptyDirectory";
-    case TCallKind::HardLink:
-        return "HardLink";
+// The error of a path that is to be a new name: a name that is taken is EEXIST, also where
+// the lookup stopped at a file on the way.
+int NewNameError(const TMemorySystem::TResolved& where) {
+    if (where.Error != 0) {
+        return where.Error == ENOTDIR && where.File != 0 ? EEXIST : where.Error;
     }
-    return "?";
+    return where.File != 0 || where.Directory == 0 ? EEXIST : 0;
 }
+
+} // namespace
 
 TMemorySystem::TMemorySystem() {
     Reset();
@@ -263,6 +221,15 @@ TMemorySystem::TResolved TMemorySystem::ExistingDirectory(TSystemCall& call,
         call.Error = ENOTDIR;
     }
     return where;
+}
+
+TMemorySystem::THandle* TMemorySystem::OpenHandle(TSystemCall& call, TFileHandle file) {
+    call.Error = Failed(call);
+    THandle* handle = HandleOf(file);
+    if (call.Error == 0 && handle == nullptr) {
+        call.Error = EBADF;
+    }
+    return handle;
 }
 
 int TMemorySystem::Failed(const TSystemCall& call) const {
@@ -497,11 +464,7 @@ int TMemorySystem::WriteAt(TFileHandle file, std::int64_t offset, std::string_vi
 
 int TMemorySystem::Rewind(TFileHandle file) {
     TSystemCall call = Call(TCallKind::Rewind, {}, file);
-    THandle* handle = HandleOf(file);
-    call.Error = Failed(call);
-    if (call.Error == 0 && handle == nullptr) {
-        call.Error = EBADF;
-    }
+    THandle* handle = OpenHandle(call, file);
     if (call.Error == 0) {
         handle->Position = 0;
     }
@@ -513,11 +476,7 @@ int TMemorySystem::Rewind(TFileHandle file) {
 int TMemorySystem::SetMode(TFileHandle file, std::uint32_t mode) {
     TSystemCall call = Call(TCallKind::SetMode, {}, file);
     call.NewMode = mode & 07777;
-    const THandle* handle = HandleOf(file);
-    call.Error = Failed(call);
-    if (call.Error == 0 && handle == nullptr) {
-        call.Error = EBADF;
-    }
+    const THandle* handle = OpenHandle(call, file);
     if (call.Error == 0) {
         Disk.Nodes[handle->File].Mode = call.NewMode;
     }
@@ -535,10 +494,7 @@ void TMemorySystem::StartWriteback(TFileHandle file, std::int64_t offset, std::i
 
 int TMemorySystem::Sync(TFileHandle file) {
     TSystemCall call = Call(TCallKind::Sync, {}, file);
-    call.Error = Failed(call);
-    if (call.Error == 0 && HandleOf(file) == nullptr) {
-        call.Error = EBADF;
-    }
+    OpenHandle(call, file);
     call.Skipped = call.Error == 0 && SkipSync && SkipSync(call);
     const int error = call.Error;
     Note(std::move(call));
@@ -581,11 +537,7 @@ TFileStatus TMemorySystem::StatusOf(std::uint64_t file) const {
 
 TFileStatus TMemorySystem::Status(TFileHandle file) {
     TSystemCall call = Call(TCallKind::Status, {}, file);
-    const THandle* handle = HandleOf(file);
-    call.Error = Failed(call);
-    if (call.Error == 0 && handle == nullptr) {
-        call.Error = EBADF;
-    }
+    const THandle* handle = OpenHandle(call, file);
     TFileStatus status;
     if (call.Error == 0) {
         status = StatusOf(handle->File);
@@ -597,11 +549,7 @@ TFileStatus TMemorySystem::Status(TFileHandle file) {
 
 int TMemorySystem::TryLock(TFileHandle file) {
     TSystemCall call = Call(TCallKind::TryLock, {}, file);
-    const THandle* handle = HandleOf(file);
-    call.Error = Failed(call);
-    if (call.Error == 0 && handle == nullptr) {
-        call.Error = EBADF;
-    }
+    const THandle* handle = OpenHandle(call, file);
     if (call.Error == 0) {
         const auto [holder, taken] = LockHolders.try_emplace(handle->File, file.Raw());
         if (!taken && holder->second != file.Raw()) {
@@ -615,11 +563,7 @@ int TMemorySystem::TryLock(TFileHandle file) {
 
 int TMemorySystem::Unlock(TFileHandle file) {
     TSystemCall call = Call(TCallKind::Unlock, {}, file);
-    const THandle* handle = HandleOf(file);
-    call.Error = Failed(call);
-    if (call.Error == 0 && handle == nullptr) {
-        call.Error = EBADF;
-    }
+    const THandle* handle = OpenHandle(call, file);
     if (call.Error == 0) {
         const auto lock = LockHolders.find(handle->File);
         if (lock != LockHolders.end() && lock->second == file.Raw()) {
@@ -662,7 +606,10 @@ int TMemorySystem::Replace(const std::string& from, const std::string& to) {
     call.File = source.File;
     int error = Failed(call);
     if (error == 0) {
-        error = MissingError(source) != 0 ? MissingError(source) : target.Error;
+        error = MissingError(source);
+    }
+    if (error == 0) {
+        error = target.Error;
     }
     if (error == 0 && (source.Directory == 0 || target.Directory == 0)) {
         error = EBUSY;
@@ -756,10 +703,7 @@ int TMemorySystem::MakeDirectory(const std::string& path) {
     TSystemCall call = NameCall(TCallKind::MakeDirectory, path, where);
     int error = Failed(call);
     if (error == 0) {
-        error = where.Error == ENOTDIR && where.File != 0 ? EEXIST : where.Error;
-    }
-    if (error == 0 && (where.File != 0 || where.Directory == 0)) {
-        error = EEXIST;
+        error = NewNameError(where);
     }
     if (error == 0 && !Writable(where.Directory)) {
         error = EACCES;
@@ -811,11 +755,8 @@ int TMemorySystem::HardLink(const std::string& existing, const std::string& newP
     if (error == 0) {
         error = MissingError(source);
     }
-    if (error == 0 && target.Error != 0) {
-        error = target.Error == ENOTDIR && target.File != 0 ? EEXIST : target.Error;
-    }
-    if (error == 0 && (target.File != 0 || target.Directory == 0)) {
-        error = EEXIST;
+    if (error == 0) {
+        error = NewNameError(target);
     }
     if (error == 0 && Disk.Nodes[source.File].Type == TFileType::Directory) {
         error = EPERM;

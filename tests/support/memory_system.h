@@ -30,12 +30,17 @@
 #include <string_view>
 #include <vector>
 
+// What open(2) and mkdir(2) give under the usual umask 022; the power-loss model makes what
+// the memory system made with the same.
+inline constexpr std::uint32_t NewFileMode = 0644;
+inline constexpr std::uint32_t NewDirectoryMode = 0755;
+
 // A file or directory as the memory system keeps it; also what the disk holds in the power-loss
 // model.
 struct TMemoryNode {
     bool Live = false; // false once its last name and handle are gone, and for slot 0
     TFileType Type = TFileType::Regular;
-    std::uint32_t Mode = 0644;
+    std::uint32_t Mode = NewFileMode;
     std::string Data;                             // a regular file's bytes
     std::map<std::string, std::uint64_t> Entries; // a directory's names, sorted
     std::uint64_t Parent = 0;                     // a directory's, for ".."
@@ -72,8 +77,6 @@ enum class TCallKind {
     RemoveEmptyDirectory,
     HardLink
 };
-
-const char* CallKindName(TCallKind kind);
 
 // One call as the log keeps it. Names are resolved to the directory that holds them and the name
 // in it, so the log tells what changed even after later renames.
@@ -115,7 +118,7 @@ public:
     // Test helpers that go around the log: make the directories of a path, a whole file, a file
     // of another type; read a whole file back (nullopt when there is none).
     void MakeDirectories(const std::string& path);
-    void PutFile(const std::string& path, std::string_view bytes, std::uint32_t mode = 0644);
+    void PutFile(const std::string& path, std::string_view bytes, std::uint32_t mode = NewFileMode);
     void MakeOther(const std::string& path);
     std::optional<std::string> FileBytes(const std::string& path) const;
     // Relative paths start here; "/" until set. The directory must exist.
@@ -204,6 +207,9 @@ private:
     };
 
     THandle* HandleOf(TFileHandle file);
+    // The handle of a call on an open file; a fault set for the call, or EBADF for a handle
+    // that is not open, is left in call.Error.
+    THandle* OpenHandle(TSystemCall& call, TFileHandle file);
     TSystemCall Call(TCallKind kind, const std::string& path, TFileHandle file = {}) const;
     // A call on a name, and on two names (the second is where the first goes or is linked).
     TSystemCall NameCall(TCallKind kind, const std::string& path, const TResolved& where) const;

@@ -54,7 +54,7 @@ void ApplyMetadata(TMemoryImage& image, const TSystemCall& call) {
         made.Live = true;
         const bool directory = call.Kind == TCallKind::MakeDirectory;
         made.Type = directory ? TFileType::Directory : TFileType::Regular;
-        made.Mode = directory ? 0755 : 0644;
+        made.Mode = directory ? NewDirectoryMode : NewFileMode;
         NodeOf(image, call.Directory).Entries[call.Name] = call.File;
         break;
     }
@@ -93,12 +93,8 @@ const std::string* BytesBefore(const TMemoryImage& before, std::uint64_t file) {
     return nullptr;
 }
 
-} // namespace
-
-const char* DiskModelName(TDiskModel model) {
-    return model == TDiskModel::Ordered ? "ext4 data=ordered" : "synced only";
-}
-
+// Makes an image whole again after its names were put together from parts: counts each file's
+// names, sets each directory's parent, and drops files that no name leads to.
 void SettleImage(TMemoryImage& image) {
     std::vector<bool> reached(image.Nodes.size(), false);
     for (TMemoryNode& node : image.Nodes) {
@@ -132,6 +128,12 @@ void SettleImage(TMemoryImage& image) {
             image.Nodes[file].Live = true;
         }
     }
+}
+
+} // namespace
+
+const char* DiskModelName(TDiskModel model) {
+    return model == TDiskModel::Ordered ? "ext4 data=ordered" : "synced only";
 }
 
 // The calls up to a cut, and what each kind of durability had made of them by then.
@@ -259,7 +261,7 @@ TMemoryImage TPowerLossModel::SyncedOnly(const TReplay& replay) const {
             const auto mode = replay.SyncedMode.find(file);
             node.Mode = mode != replay.SyncedMode.end() ? mode->second
                         : existed                       ? Before.Nodes[file].Mode
-                                                        : 0644;
+                                                        : NewFileMode;
         }
     }
     SettleImage(image);

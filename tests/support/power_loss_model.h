@@ -57,12 +57,12 @@ public:
     // Whether cutting after the call can leave another state than cutting before it.
     static bool Changes(const TSystemCall& call);
 
+    // How many states the cut may leave under the model, up to cap.
+    std::size_t CountStates(TDiskModel model, std::size_t cut, std::size_t cap) const;
     // Visits the states that a cut after the first cut calls may leave under the model: all of
     // them when there are at most limit, else limit of them, the extremes (nothing unsynced kept,
     // everything kept) among them, the rest drawn with random. Returns how many were visited.
     // The visitor may take the image it is given.
-    // How many states the cut may leave under the model, up to cap.
-    std::size_t CountStates(TDiskModel model, std::size_t cut, std::size_t cap) const;
     std::size_t VisitStates(TDiskModel model, std::size_t cut, std::size_t limit,
                             std::mt19937_64& random,
                             const std::function<void(TMemoryImage&)>& visit) const;
@@ -82,7 +82,3 @@ private:
     std::vector<TSystemCall> Log;
     mutable std::unique_ptr<TReplay> Replayed;
 };
-
-// Makes an image whole again after its names were put together from parts: counts each file's
-// names, sets each directory's parent, and drops files that no name leads to.
-void SettleImage(TMemoryImage& image);
