@@ -4,7 +4,6 @@
 #include "jobs/chart_export.h"
 #include "jobs/decimal.h"
 #include "jobs/glxfer_record.h"
-#include "jobs/job_progress.h"
 #include "jobs/transfer_import.h"
 
 #include <algorithm>
@@ -15,14 +14,6 @@
 #include <unordered_map>
 
 namespace {
-
-// The check shows no progress; the jobs report to it as to any other.
-class TQuietProgress final : public TJobProgress {
-public:
-    void Start(std::string_view, std::string_view, std::string_view, int, bool, long long,
-               long long) override {}
-    void Update(long long) override {}
-};
 
 std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
@@ -251,14 +242,13 @@ private:
 
 // The chart as the chart export reads it; false when it gives no index to check accounts with.
 bool CheckChart(TReport& report, TChartChecker& checker, const std::string& path) {
-    TQuietProgress progress;
     TChartExport chart(path, std::string());
     chart.Observer = &checker;
     if (chart.OpenSource("r") != 0) {
         report.Error(path, 0, MessageOf(chart.LastError()));
         return false;
     }
-    const long long accounts = chart.ScanChart(&progress);
+    const long long accounts = chart.ScanChart(nullptr); // the check shows no progress
     chart.SourceFile.Close();
     report.Result.Accounts = accounts;
     if (accounts == 0) {

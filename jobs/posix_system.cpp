@@ -115,16 +115,22 @@ extern "C" void NoteInterruption(int signal) {
 
 constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+sigset_t StopSignalSet() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal : StopSignals) {
+        sigaddset(&stops, signal);
+    }
+    return stops;
+}
+
 // Without SA_RESTART: a prompt waiting for a key returns at once and sees the request. Every
 // read and write of the jobs already tries an interrupted call again. The other stop signals
 // wait while one is noted, so the first to arrive is the one noted.
 void CatchSignal(int signal) {
     struct sigaction action {};
     action.sa_handler = NoteInterruption;
-    sigemptyset(&action.sa_mask);
-    for (const int other : StopSignals) {
-        sigaddset(&action.sa_mask, other);
-    }
+    action.sa_mask = StopSignalSet();
     action.sa_flags = 0;
     ::sigaction(signal, &action, nullptr);
 }
@@ -317,11 +323,7 @@ public:
     void EndUtf8Terminal(unsigned) override {}
 
     void KeepInterruptionsOffThisThread() override {
-        sigset_t stops;
-        sigemptyset(&stops);
-        for (const int signal : StopSignals) {
-            sigaddset(&stops, signal);
-        }
+        const sigset_t stops = StopSignalSet();
         ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     }
 

@@ -15,15 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 namespace {
 

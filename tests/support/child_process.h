@@ -62,6 +62,7 @@ public:
     bool Ended() const { return Result.has_value(); }
 
 private:
+    bool AwaitMarker(const std::string& name, std::optional<int> limit);
     TProgramResult Collect(int status);
     // The run's settings, and where the child makes its stop.
     std::vector<std::string> EnvironmentOf(const TChildRun& run) const;

@@ -22,23 +22,23 @@ std::vector<std::string> TChildProcess::EnvironmentOf(const TChildRun& run) cons
     return environment;
 }
 
-bool TChildProcess::WaitStopped() {
-    while (!Io.Exists(StopMarker)) {
+// Waits until the child has made the marker (at most limit polls, or for ever when it has none);
+// false when the child ended first.
+bool TChildProcess::AwaitMarker(const std::string& name, std::optional<int> limit) {
+    for (int waited = 0; !Io.Exists(name) && (!limit || waited < *limit); ++waited) {
         if (!Started() || WaitFor(std::chrono::milliseconds(1))) {
             return false;
         }
     }
-    return true;
+    return Io.Exists(name);
+}
+
+bool TChildProcess::WaitStopped() {
+    return AwaitMarker(StopMarker, std::nullopt);
 }
 
 bool TChildProcess::WaitInterruptionNoted() {
-    const std::string noted = std::string(StopMarker) + ".noted";
-    for (int waited = 0; waited < 5000 && !Io.Exists(noted); ++waited) {
-        if (!Started() || WaitFor(std::chrono::milliseconds(1))) {
-            return false;
-        }
-    }
-    return Io.Exists(noted);
+    return AwaitMarker(std::string(StopMarker) + ".noted", 5000);
 }
 
 // The child may still hold the marker it has only just made, and Windows removes no file that is
