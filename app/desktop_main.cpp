@@ -21,7 +21,7 @@ int RunDesktop(int& argc, char** argv, TDesktopOptions options, std::string_view
     }
     std::unique_ptr<TBackend> desktop = MakeDesktopBackend(argc, argv, options);
     // Noted as a terminal's closing would be; the run then ends without a further box.
-    OnStopRequest(*desktop, [] { System().NoteInterruption(SIGHUP); });
+    desktop->OnStopRequest([] { System().NoteInterruption(SIGHUP); });
     RegisterProgramResources();
     TBackend* previous = SetBackend(desktop.get());
     const int status = WinMain(nullptr, nullptr, DialogStartingPoint(chart), SW_SHOWNORMAL);

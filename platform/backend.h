@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct OPENFILENAME;
 
@@ -55,11 +56,21 @@ public:
     // with no loop running, the next loop ends at once.
     virtual void PostQuit(int status);
 
+    // What the backend calls when the user closes the main window or the desktop session ends:
+    // the run is to stop at its next safe point. The window stays until the run lets it go.
+    void OnStopRequest(std::function<void()> request) { StopRequest = std::move(request); }
+
 protected:
+    void RequestStop() const {
+        if (StopRequest) {
+            StopRequest();
+        }
+    }
     // Takes a quit message that is waiting: true with its status in *status.
     bool TakeQuit(int* status);
 
 private:
+    std::function<void()> StopRequest;
     bool QuitWaiting = false;
     int QuitStatus = 0;
 };

@@ -95,11 +95,7 @@ TQtBackend::TQtBackend(TDesktopOptions options) : Options(options) {
 #ifndef QT_NO_SESSIONMANAGER
     // The session ends: the run stops at its next safe point, and the program then ends.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &SessionEnd,
-                     [this](QSessionManager&) {
-                         if (StopRequest) {
-                             StopRequest();
-                         }
-                     });
+                     [this](QSessionManager&) { RequestStop(); });
 #endif
 }
 
@@ -165,11 +161,7 @@ void TQtBackend::MakeTopLevelWidget(HWND window) {
     auto* widget = new TRecordWidget(window, owner, flags);
     window->BackendData = widget;
     if (!window->IsDialog) {
-        widget->OnCloseRequest([this] {
-            if (StopRequest) {
-                StopRequest();
-            }
-        });
+        widget->OnCloseRequest([this] { RequestStop(); });
     }
     widget->setWindowTitle(TextOf(window->Text));
     WNDCLASS description;
@@ -416,8 +408,4 @@ void TQtBackend::PostQuit(int status) {
     if (Loop != nullptr) {
         Loop->quit();
     }
-}
-
-void OnStopRequest(TBackend& desktop, std::function<void()> request) {
-    static_cast<TQtBackend&>(desktop).OnStopRequest(std::move(request));
 }

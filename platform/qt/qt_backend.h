@@ -3,7 +3,6 @@
 
 #include "platform/backend.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +21,3 @@ void StartDesktopToolkit(int& argc, char** argv);
 // Makes the desktop backend (and, the first time, the toolkit's application object, which then
 // lives as long as the process). argc and argv must outlive the process's use of the toolkit.
 std::unique_ptr<TBackend> MakeDesktopBackend(int& argc, char** argv, TDesktopOptions options);
-// What the desktop backend made above calls when the user closes the main window or the desktop
-// session ends: the run is to stop at its next safe point. The window stays until the run lets
-// it go.
-void OnStopRequest(TBackend& desktop, std::function<void()> request);

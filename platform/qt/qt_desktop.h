@@ -34,8 +34,6 @@ public:
     void WindowInvalidated(HWND window, bool erase) override;
     void WindowUpdateNow(HWND window) override;
 
-    void OnStopRequest(std::function<void()> request) { StopRequest = std::move(request); }
-
     int RunMessageLoop(const std::function<void()>& idle) override;
     void PostQuit(int status) override;
 
@@ -62,6 +60,5 @@ private:
     bool ClassNameGiven = false;
     QEventLoop* Loop = nullptr;
     bool InIdle = false;
-    std::function<void()> StopRequest;
     QObject SessionEnd; // the session's end is connected for the backend's life only
 };

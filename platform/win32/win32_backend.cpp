@@ -81,11 +81,7 @@ bool RegisterClassOf(HWND window) {
 
 TWin32Backend::TWin32Backend() {
     win32native::StartNativeDesktop();
-    win32native::SetNativeHooks({StepsOf, ForwardToRecord, [this] {
-                                     if (StopRequest) {
-                                         StopRequest();
-                                     }
-                                 }});
+    win32native::SetNativeHooks({StepsOf, ForwardToRecord, [this] { RequestStop(); }});
 }
 
 TWin32Backend::~TWin32Backend() {

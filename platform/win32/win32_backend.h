@@ -35,7 +35,6 @@ public:
 
     // What closing the main window or the session's end asks for: the run is to stop at its
     // next safe point. The window stays until the run lets it go.
-    void OnStopRequest(std::function<void()> request) { StopRequest = std::move(request); }
 
     // The system's window (an HWND of <windows.h>) that shows a record; nullptr for none.
     static void* NativeWindowOf(HWND window);
@@ -60,5 +59,4 @@ private:
     };
     std::map<void*, TDirty> Dirty;
     std::chrono::steady_clock::time_point LastPainting{};
-    std::function<void()> StopRequest;
 };
