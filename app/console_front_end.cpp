@@ -228,7 +228,7 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
     options.Out = streams.Out;
     options.Err = streams.Err;
     options.LiveProgress = System().IsTerminal(streams.Err);
-    options.Columns = options.LiveProgress ? TerminalColumns(streams.Err) : 80;
+    // Asked at each redraw, so the live line follows a terminal that is made narrower.
     options.ColumnsNow = [err = streams.Err] { return TerminalColumns(err); };
     if (parsed.ChartPath) {
         std::string problem;
