@@ -17,5 +17,5 @@ bool PaintsControlClass(std::string_view className);
 win32native::TPaintSteps ControlPaintSteps(HWND control, win32native::TNativeSize client,
                                            COLORREF face);
 // The face of a dialog, the colour its controls sit on.
-inline constexpr COLORREF DialogFace = RGB(192, 192, 192);
+inline constexpr COLORREF DialogFace = win32native::DialogFaceColor;
 inline constexpr COLORREF GaugeFill = RGB(0, 0, 128);

@@ -14,6 +14,10 @@
 
 namespace win32native {
 
+// The face of a dialog, the colour its controls sit on (a COLORREF: 0x00BBGGRR), the same on
+// both sides.
+inline constexpr std::uint32_t DialogFaceColor = 0x00C0C0C0;
+
 using TNativeHandle = void*; // the system's HWND
 using TRecordKey = void*;    // the record that a system window shows
 

@@ -1,6 +1,7 @@
 #include "platform/win32/request_conversion.h"
 
 #include "platform/win32/native_windows.h"
+#include "platform/win_types.h"
 
 #include <string_view>
 #include <vector>
@@ -10,8 +11,6 @@ namespace win32native {
 namespace {
 
 // The system's values, which are the 16-bit window system's too.
-constexpr unsigned SystemTypeMask = 0x0000000F;    // MB_OK ... MB_RETRYCANCEL
-constexpr unsigned SystemIconMask = 0x000000F0;    // MB_ICONHAND ... MB_ICONASTERISK
 constexpr unsigned SystemDefaultMask = 0x00000F00; // MB_DEFBUTTON1 ... MB_DEFBUTTON4
 constexpr unsigned LastType = 0x5;                 // MB_RETRYCANCEL
 constexpr unsigned LastIcon = 0x40;                // MB_ICONASTERISK
@@ -32,8 +31,8 @@ std::vector<std::string_view> TextsOf(const std::string& list) {
 } // namespace
 
 unsigned SystemBoxStyle(unsigned style) {
-    const unsigned type = style & SystemTypeMask;
-    const unsigned icon = style & SystemIconMask;
+    const unsigned type = style & MB_TYPEMASK;
+    const unsigned icon = style & MB_ICONMASK;
     const unsigned chosen = style & SystemDefaultMask;
     return (type <= LastType ? type : 0) | (icon <= LastIcon ? icon : 0) |
            (chosen <= LastDefault ? chosen : 0);

@@ -13,8 +13,6 @@ namespace win32native {
 
 namespace {
 
-constexpr COLORREF DialogFaceColor = RGB(192, 192, 192);
-
 std::set<std::wstring>& OwnClasses() {
     static std::set<std::wstring> names;
     return names;

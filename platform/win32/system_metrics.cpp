@@ -11,8 +11,6 @@ namespace win32native {
 
 namespace {
 
-constexpr std::uint32_t DialogModalFrame = 0x80; // DS_MODALFRAME of a dialog template
-
 bool IsOldDesktopFace(const std::string& face) {
     return face.empty() || face == "Helv" || face == "MS Sans Serif";
 }
@@ -89,8 +87,7 @@ TNativeSize NativeDialogBaseUnits(int pointSize, const std::string& face) {
 
 TNativeSize NativeFrameSize(std::uint32_t style) {
     RECT rect{0, 0, 0, 0};
-    const DWORD extended = (style & DialogModalFrame) != 0 ? WS_EX_DLGMODALFRAME : 0;
-    AdjustWindowRectEx(&rect, style, FALSE, extended);
+    AdjustWindowRectEx(&rect, style, FALSE, ModalFrameStyle(style));
     return {static_cast<int>(rect.right - rect.left), static_cast<int>(rect.bottom - rect.top)};
 }
 

@@ -18,6 +18,11 @@ namespace win32native {
 
 const TNativeHooks& Hooks();
 
+// The extended style that draws a dialog's modal frame (DS_MODALFRAME) around a window.
+inline DWORD ModalFrameStyle(std::uint32_t style) {
+    return (style & DS_MODALFRAME) != 0 ? WS_EX_DLGMODALFRAME : 0;
+}
+
 // The dialog font of this size and face: the system's message font, the size in points at the
 // screen's resolution; "Helv" and "MS Sans Serif", the old desktop's own, stand for it too. Made
 // once for each size and face, and kept for the process's life.

@@ -11,7 +11,6 @@ namespace win32native {
 
 namespace {
 
-constexpr COLORREF DialogFaceColor = RGB(192, 192, 192);
 // Messages of the program's own range (WM_USER up to 0x7FFF) go to the record's control.
 constexpr UINT FirstProgramMessage = WM_USER;
 constexpr UINT LastProgramMessage = 0x7FFF;

@@ -10,8 +10,6 @@ namespace win32native {
 
 namespace {
 
-constexpr std::uint32_t DialogModalFrame = 0x80; // DS_MODALFRAME
-
 // The creation data as the dialog manager hands it to a control: a word with the size of the
 // block, that word included, then the bytes.
 std::vector<std::uint8_t> CreationBlock(const std::vector<std::uint8_t>& data) {
@@ -26,10 +24,7 @@ std::vector<std::uint8_t> CreationBlock(const std::vector<std::uint8_t>& data) {
 }
 
 DWORD ExtendedStyleOf(const TNativeWindowParams& params) {
-    if (params.Role == TNativeRole::Dialog && (params.Style & DialogModalFrame) != 0) {
-        return WS_EX_DLGMODALFRAME;
-    }
-    return 0;
+    return params.Role == TNativeRole::Dialog ? ModalFrameStyle(params.Style) : 0;
 }
 
 } // namespace
