@@ -1,7 +1,10 @@
 #include "app/link_app.h"
 
 #include "app/link_window.h"
+#include "app/starting_point.h"
+#include "jobs/system.h"
 #include "platform/windows_api.h"
+#include "resources/program_resources.h"
 
 #include <string>
 
@@ -31,4 +34,12 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, std::string_view cmdLine
     TLinkApp app(title, instance, prevInstance, cmdLine, cmdShow);
     app.Run();
     return app.Status;
+}
+
+int RunLinkOnDesktop(TBackend& desktop, std::string_view chart) {
+    // SIGHUP's number, which the system seam takes on every system.
+    constexpr int HangUpSignal = 1;
+    desktop.OnStopRequest([] { System().NoteInterruption(HangUpSignal); });
+    RegisterProgramResources();
+    return WinMain(nullptr, nullptr, DialogStartingPoint(chart), SW_SHOWNORMAL);
 }

@@ -8,23 +8,16 @@
 
 #include "app/console_front_end.h"
 #include "app/link_app.h"
-#include "app/starting_point.h"
 #include "jobs/system.h"
 #include "platform/backend.h"
 #include "platform/win32/win32_backend.h"
 #include "platform/windows_api.h"
-#include "resources/program_resources.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
-
-// A closed main window or the session's end is noted as a closed terminal would be (SIGHUP,
-// whose POSIX number the system seam takes on every system); the run then ends without a
-// further box.
-constexpr int HangUpSignal = 1;
 
 constexpr const char* ProgramCaption = "ferrox";
 
@@ -112,9 +105,7 @@ int main(int argc, char** argv) {
         MessageBox(nullptr, std::string("ferrox ") + FERROX_VERSION, ProgramCaption,
                    MB_ICONINFORMATION);
     } else {
-        desktop.OnStopRequest([] { System().NoteInterruption(HangUpSignal); });
-        RegisterProgramResources();
-        status = WinMain(nullptr, nullptr, DialogStartingPoint(parsed.Chart), SW_SHOWNORMAL);
+        status = RunLinkOnDesktop(desktop, parsed.Chart);
     }
     SetBackend(previous);
     return status;
