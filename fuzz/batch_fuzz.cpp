@@ -9,7 +9,6 @@
 #include "jobs/account_index.h"
 #include "jobs/job_progress.h"
 #include "jobs/transfer_import.h"
-#include "jobs/worker_pool.h"
 
 #include <climits>
 #include <functional>
@@ -72,21 +71,11 @@ TBatchSettings OneAtATime() {
     return settings;
 }
 
-// Threads that stay for the whole session, one pool per size: starting them for every import
-// took more time than the imports themselves. Made once the workspace's system is in front, so
-// that the helpers start under it.
-TWorkerPool& PoolOf(unsigned helpers) {
-    TFuzzWorkspace::Get();
-    static TWorkerPool* const two = new TWorkerPool(2);
-    static TWorkerPool* const three = new TWorkerPool(3);
-    return helpers == 2 ? *two : *three;
-}
-
 // Batches of one record, of a few, and of a few dozen split in stretches of one record.
 TBatchSettings Batches(std::size_t bytes, unsigned helpers) {
     TBatchSettings settings;
     settings.BatchBytes = bytes;
-    settings.Pool = &PoolOf(helpers);
+    settings.Pool = &FuzzSessionPool(helpers);
     settings.MinRecords = 1;
     settings.MinStretch = 1;
     return settings;

@@ -1,8 +1,11 @@
 #include "fuzz/fuzz_workspace.h"
 
+#include "jobs/worker_pool.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 
 namespace {
 
@@ -67,4 +70,14 @@ std::string TFuzzWorkspace::Listing() {
         listing += (listing.empty() ? "" : " ") + name;
     }
     return listing;
+}
+
+TWorkerPool& FuzzSessionPool(unsigned helpers) {
+    TFuzzWorkspace::Get();
+    static std::map<unsigned, TWorkerPool*> pools; // never ended: the session ends with them
+    TWorkerPool*& pool = pools[helpers];
+    if (pool == nullptr) {
+        pool = new TWorkerPool(helpers);
+    }
+    return *pool;
 }

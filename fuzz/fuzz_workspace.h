@@ -8,13 +8,14 @@
 #include <string>
 #include <string_view>
 
+class TWorkerPool;
+
 class TFuzzWorkspace {
 public:
     // The process-wide workspace, made on first use; from then on every call of the jobs goes
     // to its memory.
     static TFuzzWorkspace& Get();
 
-    const std::string& Path() const { return Dir; }
     // The full path of a file in the workspace.
     std::string File(std::string_view name) const;
     // Writes the bytes as the whole file.
@@ -33,6 +34,11 @@ private:
     TSystemOverride Override;
     std::string Dir = "/fuzz";
 };
+
+// Helper threads that stay for the whole session, one pool for each number of helpers: starting
+// them for every input would take more time than most imports. They start under the workspace's
+// system, which is put in front first.
+TWorkerPool& FuzzSessionPool(unsigned helpers);
 
 // Stops the process so that the fuzzer, or the replay, reports the input that broke a promise.
 [[noreturn]] void FuzzFailure(const char* what);

@@ -6,7 +6,6 @@
 #include "jobs/glxfer_iif.h"
 #include "jobs/glxfer_record.h"
 #include "jobs/transfer_import.h"
-#include "jobs/worker_pool.h"
 
 #include <algorithm>
 #include <charconv>
@@ -81,14 +80,6 @@ void CheckFiles(TFuzzWorkspace& workspace, int status, std::string_view transfer
     }
 }
 
-// A transfer that announces thousands of records is converted in batches on helper threads;
-// they are started once for the session, since starting them per input would cost more than
-// most inputs.
-TWorkerPool& SessionPool() {
-    static TWorkerPool* const pool = new TWorkerPool(3);
-    return *pool;
-}
-
 } // namespace
 
 void CheckTransferImport(std::string_view transfer) {
@@ -99,7 +90,7 @@ void CheckTransferImport(std::string_view transfer) {
     int status = -1;
     {
         TTransferImport job(workspace.File("GLXFER.DAT"), workspace.File("GLXFER.IIF"));
-        job.Batching.Pool = &SessionPool();
+        job.Batching.Pool = &FuzzSessionPool(3); // thousands of records go in batches
         status = job.Run(nullptr);
         if (status != 0 && job.LastError().text.empty()) {
             FuzzFailure("the import failed without a message");

@@ -41,7 +41,7 @@ TBatchConverter::TBatchConverter(const TAccountIndex& index, const TBatchSetting
       OwnPool(settings.Pool != nullptr
                   ? nullptr
                   : std::make_unique<TWorkerPool>(TWorkerPool::HelpersFor(settings.Helpers))),
-      Pool(settings.Pool != nullptr ? *settings.Pool : *OwnPool) {
+      Pool(OwnPool != nullptr ? *OwnPool : *settings.Pool) {
     for (std::vector<TStretch>& set : Stretches) {
         set.resize(Pool.Threads());
     }
