@@ -5,14 +5,19 @@
 //   ferrox_bench_gen [--alternate-line-ends] SEED ACCOUNTS RECORDS DIRECTORY
 //
 // The records end in CR LF, as the billing program writes them; with --alternate-line-ends they
-// end in CR LF and LF by turns, which a transfer file edited on another system may hold.
+// end in CR LF and LF by turns, which a transfer file edited on another system may hold. They
+// form transactions that the link accepts: each balances, and names only accounts that its
+// number finds alone in the chart.
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -78,7 +83,7 @@ std::string NumberFor(TRandom& random, std::size_t index) {
     }
     switch (random.Below(40)) {
     case 0:
-        return "0" + Digits(random, 1 + random.Below(6)); // leading zero: never looked up
+        return "0" + Digits(random, 1 + random.Below(6)); // leading zero, skipped by the look-up
     case 1:
         return Digits(random, 15); // fills the transfer's account field to its last character
     case 2:
@@ -90,6 +95,31 @@ std::string NumberFor(TRandom& random, std::size_t index) {
     }
 }
 
+// A record's number loses its leading zeros, and so does the chart's when it is looked up.
+std::string_view LookupNumber(std::string_view number) {
+    const std::size_t start = number.find_first_not_of('0');
+    return start == std::string_view::npos ? std::string_view() : number.substr(start);
+}
+
+// A record can name an account when its number fits the record's field and no account of another
+// name shares it: a number that names two accounts is refused by the link.
+void MarkReferable(std::vector<TAccount>& accounts) {
+    std::unordered_map<std::string_view, std::size_t> first;
+    std::unordered_set<std::string_view> shared;
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        const std::string_view number = LookupNumber(accounts[i].Number);
+        const auto [at, added] = first.emplace(number, i);
+        if (!added && accounts[at->second].Name != accounts[i].Name) {
+            shared.insert(number);
+        }
+    }
+    for (TAccount& account : accounts) {
+        const std::string_view number = LookupNumber(account.Number);
+        account.Referable = number.size() <= 15 && account.Number.size() <= 15 &&
+                            number.find(' ') == std::string_view::npos && !shared.contains(number);
+    }
+}
+
 std::vector<TAccount> MakeChart(TRandom& random, std::size_t count) {
     std::vector<TAccount> accounts;
     accounts.reserve(count);
@@ -98,17 +128,16 @@ std::vector<TAccount> MakeChart(TRandom& random, std::size_t count) {
         const std::size_t index = accounts.size();
         std::string number;
         if (index > 10 && random.OneIn(500)) {
-            number = accounts[random.Below(index)].Number; // a duplicate: the first one counts
+            number = accounts[random.Below(index)].Number; // a duplicate: no record may name it
         } else {
             number = NumberFor(random, index);
             if (!taken.insert(number).second) {
                 continue;
             }
         }
-        const bool referable = number.size() <= 15 && (number.empty() || number.front() != '0') &&
-                               number.find(' ') == std::string::npos;
-        accounts.push_back({number, AccountName(random, index), referable});
+        accounts.push_back({number, AccountName(random, index), false});
     }
+    MarkReferable(accounts);
     return accounts;
 }
 
@@ -204,29 +233,54 @@ std::string AccountField(TRandom& random, const TAccount& account) {
     return Left(std::string(random.Below(room + 1), '0') + account.Number, 15);
 }
 
-void PutAmounts(TRandom& random, std::string& record) {
+std::string Cents(long long cents) {
+    const unsigned long long magnitude = static_cast<unsigned long long>(std::llabs(cents));
+    return (cents < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." +
+           (magnitude % 100 < 10 ? "0" : "") + std::to_string(magnitude % 100);
+}
+
+// The debit and credit fields of an SPL record, and the AMOUNT it adds to its transaction.
+struct TAmounts {
+    std::string Fields; // 24 characters
+    long long Cents = 0;
+};
+
+long long CentsOf(const std::string& amount) {
+    const std::size_t point = amount.find('.');
+    const long long whole = std::llabs(std::stoll(amount.substr(0, point)));
+    const long long cents = whole * 100 + std::stoll(amount.substr(point + 1));
+    return amount.front() == '-' ? -cents : cents;
+}
+
+TAmounts SplitAmounts(TRandom& random) {
+    const std::string amount = Amount(random);
     switch (random.Below(10)) {
     case 0: // zero debit, so the credit is used
-        record += Right("0.00", 12) + Right(Amount(random), 12);
-        break;
+        return {Right("0.00", 12) + Right(amount, 12), -CentsOf(amount)};
     case 1: // a credit that is already negative
-        record += std::string(12, ' ') + Right("-" + Amount(random), 12);
-        break;
+        return {std::string(12, ' ') + Right("-" + amount, 12), CentsOf(amount)};
     case 2: // no amount at all: no line
-        record += std::string(24, ' ');
-        break;
+        return {std::string(24, ' '), 0};
     case 3: // a negative debit stays as it is
-        record += Right("-" + Amount(random), 12) + std::string(12, ' ');
-        break;
+        return {Right("-" + amount, 12) + std::string(12, ' '), -CentsOf(amount)};
     case 4:
     case 5:
     case 6:
-        record += Right(Amount(random), 12) + std::string(12, ' ');
-        break;
+        return {Right(amount, 12) + std::string(12, ' '), CentsOf(amount)};
     default:
-        record += std::string(12, ' ') + Right(Amount(random), 12);
-        break;
+        return {std::string(12, ' ') + Right(amount, 12), -CentsOf(amount)};
     }
+}
+
+// The TRNS record's fields for the AMOUNT that balances its SPL records.
+std::string BalancingAmounts(TRandom& random, long long cents) {
+    if (cents == 0) {
+        return std::string(12, ' ') + Right("0.00", 12);
+    }
+    if (cents < 0 && random.OneIn(2)) {
+        return std::string(12, ' ') + Right(Cents(-cents), 12); // a credit
+    }
+    return Right(Cents(cents), 12) + std::string(12, ' ');
 }
 
 std::string Memo(TRandom& random) {
@@ -243,20 +297,20 @@ std::string Memo(TRandom& random) {
     }
 }
 
-std::string Record(TRandom& random, const TAccount& account, std::size_t index) {
+std::string Record(TRandom& random, const TAccount& account, std::size_t index, char kind,
+                   const std::string& amounts) {
     static constexpr std::string_view Types = "CIPXi";
-    static constexpr std::string_view Kinds = "1222212223";
     char date[16];
     std::snprintf(date, sizeof date, "%02d/%02d/26", static_cast<int>(1 + random.Below(12)),
                   static_cast<int>(1 + random.Below(28)));
     std::string record = Left(date, 8) + AccountField(random, account) + Left(Memo(random), 30);
-    PutAmounts(random, record);
+    record += amounts;
     record.push_back(Types[random.Below(Types.size())]);
     record += Left(random.OneIn(6) ? "" : std::to_string(1000 + index % 900000), 10);
     record += Left(random.OneIn(6) ? "" : std::to_string(500 + index % 700000), 10);
     record += Left(random.OneIn(5) ? "" : ClientNames[random.Below(ClientNames.size())], 15);
     record += "   ";
-    record.push_back(index == 0 ? '1' : Kinds[random.Below(Kinds.size())]);
+    record.push_back(kind);
     record += std::string(9, ' ');
     return record;
 }
@@ -274,9 +328,28 @@ void WriteTransfer(TOutput& out, TRandom& random, const std::vector<TAccount>& a
     out.Put(
         Left(std::string("GLXFER.DAT  12/15/26") + count + "K-W time and billing transfer", 126) +
         "\r\n");
-    for (std::size_t index = 0; index < records; ++index) {
-        const TAccount& account = accounts[referable[random.Below(referable.size())]];
-        out.Put(Record(random, account, index) + (alternate && index % 2 == 1 ? "\n" : "\r\n"));
+    const auto account = [&]() -> const TAccount& {
+        return accounts[referable[random.Below(referable.size())]];
+    };
+    const auto end = [&](std::size_t index) { return alternate && index % 2 == 1 ? "\n" : "\r\n"; };
+    // Transactions of one TRNS and one to four SPL records (fewer at the end); one in fifty a
+    // no-charge invoice without amounts, which the link leaves out.
+    for (std::size_t index = 0; index < records;) {
+        const std::size_t splits = std::min<std::size_t>(1 + random.Below(4), records - index - 1);
+        const bool noCharge = random.OneIn(50);
+        std::vector<TAmounts> amounts;
+        long long sum = 0;
+        for (std::size_t s = 0; s < splits; ++s) {
+            amounts.push_back(noCharge ? TAmounts{std::string(24, ' '), 0} : SplitAmounts(random));
+            sum += amounts.back().Cents;
+        }
+        const std::string trns = noCharge ? std::string(24, ' ') : BalancingAmounts(random, -sum);
+        out.Put(Record(random, account(), index, '1', trns) + end(index));
+        ++index;
+        for (const TAmounts& split : amounts) {
+            out.Put(Record(random, account(), index, '2', split.Fields) + end(index));
+            ++index;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // The chart export on any bytes given as the chart file: the account index it fills must walk in
-// account order, find every number it holds, and GLCOAT.DAT must be whole or absent.
+// account order, find every number it holds, tell a number that several accounts share, and
+// GLCOAT.DAT must be whole or absent.
 
 #include "fuzz/fuzz_target.h"
 #include "fuzz/fuzz_workspace.h"
@@ -20,11 +21,16 @@ void WalkAndLookUp(TAccountIndex& index) {
             FuzzFailure("the walk is out of account order");
         }
         const TAccountKey* found = index.Find(key.NumberPart());
-        if (found == nullptr || found->NumberPart() != key.NumberPart()) {
+        if (found == nullptr ||
+            LookupNumberOf(found->NumberPart()) != LookupNumberOf(key.NumberPart())) {
             FuzzFailure("a number the index holds is not found");
         }
-        if (found->Value() != key.Value()) {
-            FuzzFailure("a look-up answers an entry of another order");
+        // A number that names accounts of different names is never answered with one of them.
+        const bool ambiguous = index.NamesOf(key.NumberPart()).size() > 1;
+        const TAccountMatch match = index.FindPrepared(key.NumberPart());
+        if ((match.Kind == TAccountLookup::Ambiguous) != ambiguous ||
+            (!ambiguous && match.Name != found->NamePart())) {
+            FuzzFailure("a look-up answers one account for a number several accounts share");
         }
         previous = &key;
     }

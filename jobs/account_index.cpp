@@ -26,6 +26,11 @@ std::uint32_t HashOf(std::string_view number) {
 
 } // namespace
 
+std::string_view LookupNumberOf(std::string_view number) {
+    const std::size_t start = number.find_first_not_of('0');
+    return start == std::string_view::npos ? std::string_view() : number.substr(start);
+}
+
 void TAccountIndex::Add(TAccountKey key) {
     Keys.push_back(std::move(key));
     Prepared = false;
@@ -38,26 +43,50 @@ const std::vector<const TAccountKey*>& TAccountIndex::Ordered() {
 
 const TAccountKey* TAccountIndex::Find(std::string_view number) {
     Prepare();
-    const TSlot* slot = Probe(number);
+    const TSlot* slot = Probe(LookupNumberOf(number));
     return slot != nullptr ? &Keys[slot->Position - 1] : nullptr;
 }
 
-std::optional<std::string_view> TAccountIndex::FindPreparedName(std::string_view number) const {
-    if (!Prepared) {
-        return std::nullopt;
+std::vector<std::string_view> TAccountIndex::NamesOf(std::string_view number) const {
+    const std::string_view wanted = LookupNumberOf(number);
+    std::vector<std::string_view> names;
+    for (const TAccountKey& key : Keys) {
+        if (LookupNumberOf(key.NumberPart()) == wanted &&
+            std::find(names.begin(), names.end(), key.NamePart()) == names.end()) {
+            names.push_back(key.NamePart());
+        }
     }
-    const TSlot* slot = Probe(number);
+    return names;
+}
+
+TAccountMatch TAccountIndex::FindPrepared(std::string_view number) const {
+    if (!Prepared) {
+        return {};
+    }
+    const TSlot* slot = Probe(LookupNumberOf(number));
     if (slot == nullptr) {
-        return std::nullopt;
+        return {};
+    }
+    if (slot->Ambiguous) {
+        return {TAccountLookup::Ambiguous, {}};
     }
     const TEntryHead head = HeadAt(slot->Entry);
-    return std::string_view(Names.data() + slot->Entry + sizeof head + head.NumberLength,
-                            head.NameLength);
+    return {TAccountLookup::Found,
+            std::string_view(Names.data() + slot->Entry + sizeof head + head.NumberLength,
+                             head.NameLength)};
+}
+
+std::optional<std::string_view> TAccountIndex::FindPreparedName(std::string_view number) const {
+    const TAccountMatch match = FindPrepared(number);
+    if (match.Kind != TAccountLookup::Found) {
+        return std::nullopt;
+    }
+    return match.Name;
 }
 
 void TAccountIndex::PrefetchPlace(std::string_view number) const {
     if (Prepared && !Table.empty()) {
-        __builtin_prefetch(&Table[HashOf(number) & (Table.size() - 1)]);
+        __builtin_prefetch(&Table[HashOf(LookupNumberOf(number)) & (Table.size() - 1)]);
     }
 }
 
@@ -65,7 +94,7 @@ void TAccountIndex::PrefetchEntry(std::string_view number) const {
     if (!Prepared || Table.empty()) {
         return;
     }
-    const std::uint32_t hash = HashOf(number);
+    const std::uint32_t hash = HashOf(LookupNumberOf(number));
     const std::size_t mask = Table.size() - 1;
     for (std::size_t at = hash & mask; Table[at].Position != 0; at = (at + 1) & mask) {
         if (Table[at].Hash == hash) {
@@ -102,7 +131,8 @@ const TAccountIndex::TSlot* TAccountIndex::Probe(std::string_view number,
 // pointers: moving them into account order would cost a pass over all of them, and would free
 // their texts at the end in an order unrelated to the one they were made in, all over memory.
 // The table is built walking the keys in chart order: the first of several equal numbers in
-// chart order takes the place, and the texts are read in the order they were made.
+// chart order takes the place, a later one with another name marks it ambiguous, and the texts
+// are read in the order they were made.
 void TAccountIndex::Prepare() {
     if (Prepared) {
         return;
@@ -141,7 +171,7 @@ void TAccountIndex::BuildTable() {
     Table.assign(Keys.empty() ? 0 : std::bit_ceil(2 * Keys.size()), TSlot{});
     std::size_t room = 0;
     for (const TAccountKey& key : Keys) {
-        room += sizeof(TEntryHead) + key.KeyText().size();
+        room += sizeof(TEntryHead) + key.KeyText().size(); // at most: numbers lose their zeros
     }
     Names.clear();
     Names.reserve(room);
@@ -149,13 +179,17 @@ void TAccountIndex::BuildTable() {
     const std::size_t mask = Table.size() - 1;
     for (std::size_t i = 0; i < Keys.size(); ++i) {
         if (i + PlacesAhead < Keys.size()) {
-            __builtin_prefetch(&Table[HashOf(Keys[i + PlacesAhead].NumberPart()) & mask]);
+            __builtin_prefetch(
+                &Table[HashOf(LookupNumberOf(Keys[i + PlacesAhead].NumberPart())) & mask]);
         }
-        const std::string_view number = Keys[i].NumberPart();
+        const std::string_view number = LookupNumberOf(Keys[i].NumberPart());
         const std::uint32_t hash = HashOf(number);
-        if (Probe(number, hash) == nullptr) {
+        if (TSlot* found = const_cast<TSlot*>(Probe(number, hash)); found != nullptr) {
+            found->Ambiguous =
+                found->Ambiguous || Keys[found->Position - 1].NamePart() != Keys[i].NamePart();
+        } else {
             TSlot& slot = FreePlace(hash);
-            slot = TSlot{hash, static_cast<std::uint32_t>(i + 1), AddEntry(Keys[i])};
+            slot = TSlot{hash, static_cast<std::uint32_t>(i + 1), false, AddEntry(Keys[i])};
         }
     }
 }
@@ -170,7 +204,7 @@ TAccountIndex::TSlot& TAccountIndex::FreePlace(std::uint32_t hash) {
 }
 
 std::size_t TAccountIndex::AddEntry(const TAccountKey& key) {
-    const std::string_view number = key.NumberPart();
+    const std::string_view number = LookupNumberOf(key.NumberPart());
     const std::string_view name = key.NamePart();
     const TEntryHead head{number.size(), name.size()};
     const std::size_t entry = Names.size();

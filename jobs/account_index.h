@@ -2,8 +2,10 @@
 // The chart of accounts while the link runs: filled by the chart export, walked in account order
 // to write GLCOAT.DAT, and asked by the transfer import for the account of each record.
 //
-// Entries that order alike keep chart order in the walk, and a look-up of a number that several
-// entries hold answers the first of them in chart order.
+// Entries that order alike keep chart order in the walk. A look-up compares numbers without
+// their leading zeros, as a transfer record gives them: "0100" and "100" are one number there. A
+// number that accounts of different names share is ambiguous: a record for it could mean any of
+// them, so it is never posted to one by guess.
 
 #include "jobs/account_key.h"
 
@@ -13,6 +15,16 @@
 #include <optional>
 #include <string_view>
 #include <vector>
+
+enum class TAccountLookup { Found, Missing, Ambiguous };
+
+struct TAccountMatch {
+    TAccountLookup Kind = TAccountLookup::Missing;
+    std::string_view Name; // of the one account found
+};
+
+// A number as the look-up compares it: without its leading zeros.
+std::string_view LookupNumberOf(std::string_view number);
 
 class TAccountIndex {
 public:
@@ -24,16 +36,21 @@ public:
 
     // The entries in ascending account order, valid until the next Add.
     const std::vector<const TAccountKey*>& Ordered();
-    // The entry whose number part is exactly this text; nullptr when the chart lacks it.
+    // The first entry in chart order whose number, without its leading zeros, is this number
+    // without its leading zeros; nullptr when the chart lacks it.
     const TAccountKey* Find(std::string_view number);
     const TAccountKey* Find(const TAccountKey& searchKey) { return Find(searchKey.NumberPart()); }
+    // The names of the accounts that Find's number could mean, each once, in chart order.
+    std::vector<std::string_view> NamesOf(std::string_view number) const;
     // Makes the walk in account order and the look-up table; the first look-up or walk does it
     // otherwise. Once prepared, and until the next Add, the index answers the const look-ups
     // below from several threads at once.
     void Prepare();
-    // The name of the entry that Find answers, from a copy kept beside the look-up table: the
-    // transfer import asks once per record, and one memory access then gives number and name.
-    // Nothing when the index is not prepared.
+    // What a record's number finds, from a copy kept beside the look-up table: the transfer
+    // import asks once per record, and one memory access then gives number and name. Missing
+    // when the index is not prepared.
+    TAccountMatch FindPrepared(std::string_view number) const;
+    // The name when the number names exactly one account; nothing otherwise.
     std::optional<std::string_view> FindPreparedName(std::string_view number) const;
     // Hints for a look-up coming soon, so that the memory it needs is fetched while other work
     // goes on: first the table's place for the number, then (once that is near) its entry.
@@ -47,6 +64,7 @@ private:
     struct TSlot {
         std::uint32_t Hash = 0;
         std::uint32_t Position = 0; // index into Keys plus one
+        bool Ambiguous = false;     // accounts of different names share the number
         std::size_t Entry = 0;      // where Names holds the number and the name
     };
     // What Names holds at an entry, followed by the number's bytes and the name's.
@@ -66,7 +84,7 @@ private:
     std::vector<TAccountKey> Keys;        // in chart order
     std::vector<const TAccountKey*> Walk; // the same keys in account order
     std::vector<TSlot> Table; // open addressing, a power of two at most half full, once prepared
-    std::vector<char> Names;  // one entry per distinct number, in chart order
+    std::vector<char> Names;  // one entry per distinct look-up number, in chart order
     bool Prepared = true;
 };
 

@@ -135,6 +135,54 @@ std::optional<long long> ReadCents(std::string_view text) {
     return negative ? -value : value;
 }
 
+std::optional<long long> ReadPlainAmount(std::string_view text) {
+    // Twelve columns hold the field; more digits would not fit the cents' 64 bits anyway.
+    constexpr std::size_t MaxDigits = 15;
+    const bool negative = !text.empty() && text.front() == '-';
+    std::string_view rest = text.substr(negative ? 1 : 0);
+    const std::size_t point = rest.find('.');
+    const std::string_view whole = rest.substr(0, point);
+    const std::string_view decimals =
+        point == std::string_view::npos ? std::string_view() : rest.substr(point + 1);
+    const auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), IsDigit);
+    };
+    if (whole.empty() || whole.size() > MaxDigits || !digits(whole) || !digits(decimals) ||
+        (point != std::string_view::npos && (decimals.empty() || decimals.size() > 2))) {
+        return std::nullopt;
+    }
+    long long cents = 0;
+    for (const char c : whole) {
+        cents = cents * 10 + (c - '0');
+    }
+    for (std::size_t d = 0; d < 2; ++d) {
+        cents = cents * 10 + (d < decimals.size() ? decimals[d] - '0' : 0);
+    }
+    return negative ? -cents : cents;
+}
+
+std::string FormatWideCents(TWideCents cents) {
+    if (cents >= LLONG_MIN && cents <= LLONG_MAX) {
+        return FormatCents(static_cast<long long>(cents));
+    }
+    const bool negative = cents < 0;
+    // Kept unsigned, so the most negative value has its magnitude too.
+    TWideMagnitude magnitude = negative ? static_cast<TWideMagnitude>(-(cents + 1)) + 1
+                                        : static_cast<TWideMagnitude>(cents);
+    std::string digits;
+    for (int place = 0; magnitude != 0 || place < 3; ++place) {
+        if (place == 2) {
+            digits.push_back('.');
+        }
+        digits.push_back(static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+        magnitude /= 10;
+    }
+    if (negative) {
+        digits.push_back('-');
+    }
+    return std::string(digits.rbegin(), digits.rend());
+}
+
 std::string FormatCents(long long cents) {
     const bool negative = cents < 0;
     // Kept unsigned, so the most negative value has its magnitude too.

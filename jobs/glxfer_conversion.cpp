@@ -5,6 +5,7 @@
 #include "jobs/glxfer_iif.h"
 #include "jobs/glxfer_record.h"
 
+#include <climits>
 #include <optional>
 
 namespace {
@@ -36,11 +37,76 @@ std::string_view DocumentNumberOf(const TGlxferRecord& record) {
     }
 }
 
-void Count(TTransferTotals& totals, std::string_view amount, long long& into, char lineKind,
-           long long recordIndex) {
-    ++totals.Records;
-    totals.Transactions += OpensTransaction(lineKind, recordIndex) ? 1 : 0;
-    into += ReadCents(amount).value_or(0);
+// Totals of hostile files must not wrap: a sum past what 64 bits hold stays at the limit.
+void AddSaturating(long long& into, long long value) {
+    if (__builtin_add_overflow(into, value, &into)) {
+        into = value < 0 ? LLONG_MIN : LLONG_MAX;
+    }
+}
+
+// Tells the sink of each problem and remembers that there was one.
+class TTeller {
+public:
+    explicit TTeller(TProblemSink* sink) : Sink(sink) {}
+    // Whether the conversion goes on behind the problem.
+    bool Tell(TRecordProblem problem) {
+        Clean = false;
+        return Sink != nullptr && Sink->Found(problem);
+    }
+    bool Clean = true;
+
+private:
+    TProblemSink* Sink;
+};
+
+// False only when the conversion stops at the problem; then nothing is appended or changed.
+bool CloseInto(std::string& out, TTransactionState& state, TTransferTotals& totals,
+               TTeller& teller) {
+    if (state.First < 0) {
+        return true;
+    }
+    if (state.Balance != 0 &&
+        !teller.Tell({TRecordProblemKind::Unbalanced, state.First, 0, {}, state.Balance})) {
+        return false;
+    }
+    if (state.Written) {
+        out.append(IifEndTransaction);
+    } else {
+        ++totals.LeftOut;
+    }
+    state = {};
+    return true;
+}
+
+// The amount a field holds in cents: 0 for an empty field, nothing for a text that is no plain
+// decimal, which is told to the teller.
+std::optional<long long> AmountOf(std::string_view text, TRecordProblemKind kind,
+                                  long long recordIndex, TTeller& teller, bool& goOn) {
+    if (text.empty()) {
+        return 0;
+    }
+    const std::optional<long long> cents = ReadPlainAmount(text);
+    if (!cents) {
+        goOn = teller.Tell({kind, recordIndex, 0, std::string(text), 0});
+    }
+    return cents;
+}
+
+// What a record with a known account adds to GLXFER.IIF: its line, in the columns of the file.
+void AppendRecordLine(std::string& out, const TGlxferRecord& fields, TAmountSource source,
+                      long long recordIndex, std::string_view accountName) {
+    TIifLine iif;
+    iif.Amount = source == TAmountSource::Debit ? fields.Debit : fields.Credit;
+    iif.IsCredit = source == TAmountSource::Credit;
+    iif.RowType = RowTypeOf(fields.LineKind);
+    iif.Id = recordIndex;
+    iif.TransactionType = TransactionTypeOf(fields.TypeLetter);
+    iif.Date = fields.Date;
+    iif.Account = accountName;
+    iif.Name = fields.Name.empty() ? DefaultName : fields.Name;
+    iif.DocumentNumber = DocumentNumberOf(fields);
+    iif.Memo = fields.Memo;
+    AppendIifLine(out, iif);
 }
 
 } // namespace
@@ -65,52 +131,91 @@ TAmountSource AmountSourceOf(const TGlxferRecord& record) {
     return record.Credit.empty() ? TAmountSource::None : TAmountSource::Credit;
 }
 
-bool AppendConvertedRecord(std::string& out, std::string_view record, long long recordIndex,
-                           const TAccountIndex& index, TTransferTotals& totals) {
+void TTransferTotals::Add(const TTransferTotals& other) {
+    Records += other.Records;
+    Transactions += other.Transactions;
+    LeftOut += other.LeftOut;
+    AddSaturating(DebitCents, other.DebitCents);
+    AddSaturating(CreditCents, other.CreditCents);
+}
+
+bool CloseTransaction(std::string& out, TTransactionState& state, TTransferTotals& totals,
+                      TProblemSink* problems) {
+    TTeller teller(problems);
+    CloseInto(out, state, totals, teller);
+    return teller.Clean;
+}
+
+// The checks run in the order of the record's fields as a reader meets them, so that the first
+// problem told is the same whichever way the records are converted.
+bool ConvertRecord(std::string& out, std::string_view record, long long recordIndex,
+                   const TAccountIndex& index, TTransactionState& state, TTransferTotals& totals,
+                   TProblemSink* problems) {
+    TTeller teller(problems);
     const TGlxferRecord fields = ReadGlxferRecord(record);
-    const std::optional<std::string_view> accountName =
-        index.FindPreparedName(fields.AccountNumber);
-    if (!accountName) {
+    const char kind = fields.LineKind;
+    if (kind != '1' && kind != '2' &&
+        !teller.Tell({TRecordProblemKind::LineKind, recordIndex, 0, std::string(1, kind), 0})) {
         return false;
     }
-    // Each transaction starts with its TRNS line; the one before it is closed first.
-    if (fields.LineKind == '1' && recordIndex != 0) {
-        out.append(IifEndTransaction);
+    if (recordIndex == 0 && kind == '2' &&
+        !teller.Tell({TRecordProblemKind::FirstIsSpl, recordIndex, 0, {}, 0})) {
+        return false;
     }
-    TIifLine iif;
-    switch (AmountSourceOf(fields)) {
-    case TAmountSource::Debit:
-        iif.Amount = fields.Debit;
-        Count(totals, fields.Debit, totals.DebitCents, fields.LineKind, recordIndex);
-        break;
-    case TAmountSource::Credit:
-        iif.Amount = fields.Credit;
-        iif.IsCredit = true;
-        Count(totals, fields.Credit, totals.CreditCents, fields.LineKind, recordIndex);
-        break;
-    case TAmountSource::None: {
-        long long none = 0;
-        Count(totals, {}, none, fields.LineKind, recordIndex);
-        return true; // no amount, no line
+    const bool opens = OpensTransaction(kind, recordIndex);
+    if (opens && !CloseInto(out, state, totals, teller)) {
+        return false;
     }
+    const TAccountMatch account = index.FindPrepared(fields.AccountNumber);
+    if (account.Kind != TAccountLookup::Found &&
+        !teller.Tell({account.Kind == TAccountLookup::Missing
+                          ? TRecordProblemKind::UnknownAccount
+                          : TRecordProblemKind::AmbiguousAccount,
+                      recordIndex, 0, std::string(TrimBlanks(fields.AccountField)), 0})) {
+        return false;
     }
-    iif.RowType = RowTypeOf(fields.LineKind);
-    iif.Id = recordIndex;
-    iif.TransactionType = TransactionTypeOf(fields.TypeLetter);
-    iif.Date = fields.Date;
-    iif.Account = *accountName;
-    iif.Name = fields.Name.empty() ? DefaultName : fields.Name;
-    iif.DocumentNumber = DocumentNumberOf(fields);
-    iif.Memo = fields.Memo;
-    AppendIifLine(out, iif);
-    return true;
+    bool goOn = true;
+    const std::optional<long long> debit =
+        AmountOf(fields.Debit, TRecordProblemKind::DebitAmount, recordIndex, teller, goOn);
+    if (!goOn) {
+        return false;
+    }
+    const std::optional<long long> credit =
+        AmountOf(fields.Credit, TRecordProblemKind::CreditAmount, recordIndex, teller, goOn);
+    if (!goOn) {
+        return false;
+    }
+    const TAmountSource source = AmountSourceOf(fields);
+    // The AMOUNT as GLXFER.IIF writes it: a credit goes the other way.
+    const long long amount = source == TAmountSource::Debit    ? debit.value_or(0)
+                             : source == TAmountSource::Credit ? -credit.value_or(0)
+                                                               : 0;
+    if (opens) {
+        state = {recordIndex, source != TAmountSource::None, 0};
+    } else if (!state.Written && amount != 0 &&
+               !teller.Tell(
+                   {TRecordProblemKind::SplWithoutTrns, recordIndex, state.First, {}, 0})) {
+        return false;
+    }
+    state.Balance += amount;
+    ++totals.Records;
+    totals.Transactions += opens ? 1 : 0;
+    if (source == TAmountSource::Debit) {
+        AddSaturating(totals.DebitCents, debit.value_or(0));
+    } else if (source == TAmountSource::Credit) {
+        AddSaturating(totals.CreditCents, credit.value_or(0));
+    }
+    if (state.Written && source != TAmountSource::None && account.Kind == TAccountLookup::Found) {
+        AppendRecordLine(out, fields, source, recordIndex, account.Name);
+    }
+    return teller.Clean;
 }
 
 // The entry of the record two ahead, whose table place was fetched two records before, and the
 // table place of the record four ahead.
 void FetchAccountsAhead(std::string_view ahead, const TAccountIndex& index) {
-    constexpr std::size_t AccountOffset = 8;
-    constexpr std::size_t AccountWidth = 15;
+    constexpr std::size_t AccountOffset = GlxferLayout::AccountField.Offset;
+    constexpr std::size_t AccountWidth = GlxferLayout::AccountField.Width;
     constexpr std::size_t EntryDistance = 2;
     constexpr std::size_t PlaceDistance = 4;
     if (ahead.size() <= GlxferLineLength) {

@@ -25,6 +25,39 @@ inline constexpr const char* InvalidAccountText = "Invalid account number found 
 // the chart that lacks it.
 inline constexpr const char* UnknownAccountText =
     "Account %s of record %lld is not in the chart of accounts %s.\n";
+// Follows InvalidAccountText: the number as the record holds it, the record counted from 1, how
+// many accounts of the chart the number could mean, the chart, and their names.
+inline constexpr const char* AmbiguousAccountText =
+    "Account %s of record %lld names %lld accounts in the chart of accounts %s: %s.\n";
+// Follows CountMismatchText: the count the header gives and the records the file holds.
+inline constexpr const char* FewerRecordsText =
+    "The header counts %lld records, but the file holds %lld.\n";
+inline constexpr const char* MoreRecordsText =
+    "The header counts %lld records, but the file holds more.\n";
+
+// A transaction that the accounting program would not read as the billing program wrote it.
+inline constexpr const char* BrokenTransactionText =
+    "Import failure. Broken transaction in file %s\n";
+// Each follows BrokenTransactionText. %lld are records counted from 1.
+inline constexpr const char* LineKindText =
+    "Record %lld has the line kind \"%s\"; only 1 (a TRNS line) and 2 (an SPL line) can be "
+    "imported.\n";
+inline constexpr const char* FirstIsSplText =
+    "Record 1 is an SPL line (line kind 2) and belongs to no transaction: a transfer starts with "
+    "a TRNS line (line kind 1).\n";
+inline constexpr const char* SplWithoutTrnsText =
+    "Record %lld has an amount, but record %lld, the TRNS line of its transaction, has none: the "
+    "amount would be posted to no transaction.\n";
+inline constexpr const char* UnbalancedTransactionText =
+    "Import failure. Unbalanced transaction in file %s\n";
+// Follows UnbalancedTransactionText: the transaction's TRNS record counted from 1, and the sum.
+inline constexpr const char* UnbalancedText =
+    "The transaction of record %lld does not balance: its amounts sum to %s.\n";
+inline constexpr const char* InvalidAmountText = "Import failure. Invalid amount in file %s\n";
+// Follows InvalidAmountText: the record counted from 1, "debit" or "credit", and the text.
+inline constexpr const char* AmountText =
+    "Record %lld: the %s amount \"%s\" is no plain amount such as 1234.50 or -12.50.\n";
+
 // First %s the transfer file, second %s the finished IIF file.
 inline constexpr const char* NotMarkedText =
     "Could not mark %s as imported. %s is complete, but the transfer is still waiting: running "

@@ -30,7 +30,8 @@ std::string MessageOf(const JobError& error) {
 
 class TReport {
 public:
-    explicit TReport(TCheckResult& result) : Result(result) {}
+    TReport(TCheckResult& result, std::string chartPath)
+        : Result(result), ChartPath(std::move(chartPath)) {}
 
     void Error(const std::string& path, long long line, std::string text) {
         Result.Problems.push_back({path, line, true, std::move(text)});
@@ -46,6 +47,7 @@ public:
     }
 
     TCheckResult& Result;
+    std::string ChartPath;
 };
 
 // What the chart says of an account number, as its first line with the number has it.
@@ -72,18 +74,22 @@ public:
         if (number.empty()) {
             Report.Warning(Path, line, "account " + Quoted(account.Name) + " has no number");
         }
-        const auto [first, added] = Accounts.try_emplace(
-            std::string(number), TChartAccount{std::string(account.Name), line, account.Hidden});
-        if (!added && first->second.Name != account.Name) {
+        // Numbers are compared as a transfer record gives them, without leading zeros.
+        const auto [first, added] =
+            Accounts.try_emplace(std::string(LookupNumberOf(number)),
+                                 TChartAccount{std::string(account.Name), line, account.Hidden});
+        // Accounts without a number are told of one by one above.
+        if (!added && first->second.Name != account.Name && !first->first.empty()) {
             Report.Warning(Path, line,
                            "account " + std::string(number) + " is named " + Quoted(account.Name) +
                                " here and " + Quoted(first->second.Name) + " on line " +
-                               std::to_string(first->second.Line) + "; the first one is used");
+                               std::to_string(first->second.Line) +
+                               "; a transfer record with this number is refused");
         }
     }
 
     const TChartAccount* Find(std::string_view number) const {
-        const auto found = Accounts.find(std::string(number));
+        const auto found = Accounts.find(std::string(LookupNumberOf(number)));
         return found == Accounts.end() ? nullptr : &found->second;
     }
 
@@ -114,73 +120,27 @@ bool IsCalendarDate(std::string_view date) {
     return !(month == 2 && day == 29 && year % 4 != 0);
 }
 
-// The records of the transfer, read behind its header as the import reads them.
-class TTransferChecker {
+// The records of the transfer as the import converts them: the import tells of every problem
+// the link would fail on, and the check adds what the link lets through.
+class TTransferChecker final : public TImportObserver {
 public:
     TTransferChecker(TReport& report, const std::string& path, const TChartChecker* chart)
         : Report(report), Path(path), Chart(chart) {}
 
-    void Check(TSourceFile& source, long long count) {
-        std::string_view line;
-        long long index = 0;
-        long long emptyFrom = -1; // the first of the empty lines just read
-        while (source.ReadLine(line)) {
-            if (line.empty()) {
-                emptyFrom = emptyFrom < 0 ? index : emptyFrom;
-                ++index;
-                continue;
-            }
-            // Empty lines hold no record at the end of the file only.
-            if (emptyFrom >= 0) {
-                for (long long empty = emptyFrom; empty < index; ++empty) {
-                    Malformed(empty, 0);
-                }
-                emptyFrom = -1;
-            }
-            CheckRecord(line, index++);
-        }
-        EndTransaction();
-        const long long records = emptyFrom >= 0 ? emptyFrom : index;
-        Report.Result.Records = records;
-        if (source.Failed()) {
-            Report.Error(Path, 0, "reading failed after " + std::to_string(records) + " records");
-        } else if (records != count) {
-            Report.Error(Path, 1,
-                         "the header counts " + std::to_string(count) +
-                             " records, but the file holds " + std::to_string(records));
-        }
-    }
-
-private:
-    void Malformed(long long index, std::size_t length) {
-        Report.Error(Path, index + 2,
-                     "record " + std::to_string(index + 1) +
-                         " is malformed: " + std::to_string(length) + " characters, not " +
-                         std::to_string(GlxferLineLength));
-    }
-
-    void CheckRecord(std::string_view line, long long index) {
-        if (line.size() != GlxferLineLength) {
-            Malformed(index, line.size());
-            return;
-        }
+    void RecordRead(long long index, std::string_view line) override {
         const TGlxferRecord record = ReadGlxferRecord(line);
         const std::string where = "record " + std::to_string(index + 1);
         const std::string number(TrimBlanks(record.AccountField));
-        if (Chart != nullptr) {
-            // Looked up in the index, as the import does; the chart's line tells the rest.
-            const TChartAccount* account = AccountIndex->Find(record.AccountNumber) != nullptr
-                                               ? Chart->Find(record.AccountNumber)
-                                               : nullptr;
-            if (account == nullptr) {
-                Report.Error(Path, index + 2,
-                             where + ": account " + number + " is not in the chart of accounts");
-            } else if (account->Hidden) {
-                Report.Warning(Path, index + 2,
-                               where + ": account " + number +
-                                   " is marked inactive in the chart (" + "line " +
-                                   std::to_string(account->Line) + ")");
-            }
+        const TAccountMatch match = AccountIndex != nullptr
+                                        ? AccountIndex->FindPrepared(record.AccountNumber)
+                                        : TAccountMatch{};
+        const TChartAccount* account = Chart != nullptr && match.Kind == TAccountLookup::Found
+                                           ? Chart->Find(record.AccountNumber)
+                                           : nullptr;
+        if (account != nullptr && account->Hidden) {
+            Report.Warning(Path, index + 2,
+                           where + ": account " + number + " is marked inactive in the chart (" +
+                               "line " + std::to_string(account->Line) + ")");
         }
         if (!IsCalendarDate(record.Date)) {
             Report.Warning(Path, index + 2,
@@ -197,47 +157,23 @@ private:
                                " without a client name is written as \"Kronwell\", which "
                                "QuickBooks files under Other Names");
         }
-        if (OpensTransaction(record.LineKind, index)) {
-            EndTransaction();
-            TransactionStart = index;
-            ++Report.Result.Totals.Transactions;
-        }
-        ++Report.Result.Totals.Records;
-        Add(source, source == TAmountSource::Debit ? record.Debit : record.Credit, index, where);
     }
 
-    void Add(TAmountSource source, std::string_view amount, long long index,
-             const std::string& where) {
-        if (source == TAmountSource::None) {
-            return;
+    void ProblemFound(long long line, const std::string& text,
+                      const TRecordProblem* record) override {
+        // Without a chart read, every account would be missing; the chart's error says why.
+        const bool accountProblem =
+            record != nullptr && (record->Kind == TRecordProblemKind::UnknownAccount ||
+                                  record->Kind == TRecordProblemKind::AmbiguousAccount);
+        if (Chart != nullptr || !accountProblem) {
+            Report.Error(Path, line, text);
         }
-        const std::optional<long long> cents = ReadCents(amount);
-        if (!cents) {
-            Report.Warning(Path, index + 2,
-                           where + ": amount " + Quoted(amount) +
-                               " is no exact number of cents and counts as 0.00");
-            return;
-        }
-        TTransferTotals& totals = Report.Result.Totals;
-        (source == TAmountSource::Debit ? totals.DebitCents : totals.CreditCents) += *cents;
-        Balance += source == TAmountSource::Debit ? *cents : -*cents;
     }
 
-    void EndTransaction() {
-        if (TransactionStart >= 0 && Balance != 0) {
-            Report.Warning(Path, TransactionStart + 2,
-                           "the transaction of record " + std::to_string(TransactionStart + 1) +
-                               " does not balance: its amounts sum to " + FormatCents(Balance));
-        }
-        TransactionStart = -1;
-        Balance = 0;
-    }
-
+private:
     TReport& Report;
     const std::string& Path;
     const TChartChecker* Chart;
-    long long TransactionStart = -1;
-    long long Balance = 0; // in cents
 };
 
 // The chart as the chart export reads it; false when it gives no index to check accounts with.
@@ -275,7 +211,13 @@ void CheckTransfer(TReport& report, const TChartChecker* chart, const std::strin
         return;
     }
     const std::size_t first = report.Result.Problems.size();
-    TTransferChecker(report, path, chart).Check(transfer.SourceFile, transfer.ItemCount);
+    TTransferChecker checker(report, path, chart);
+    transfer.ChartPath = report.ChartPath;
+    if (transfer.CheckRecords(checker) != 0) {
+        report.Error(path, 0, MessageOf(transfer.LastError()));
+    }
+    report.Result.Records = transfer.Totals.Records;
+    report.Result.Totals = transfer.Totals;
     report.SortFrom(first);
 }
 
@@ -293,7 +235,7 @@ bool TCheckResult::HasWarnings() const {
 
 TCheckResult CheckLink(const std::string& chartPath, const std::string& transferPath) {
     TCheckResult result;
-    TReport report(result);
+    TReport report(result, chartPath);
     TChartChecker chart(report, chartPath);
     const std::size_t first = result.Problems.size();
     const bool indexed = CheckChart(report, chart, chartPath);
@@ -322,6 +264,9 @@ std::string FormatCheckSummary(const TCheckResult& result) {
            count(static_cast<std::size_t>(result.Records), "record", "records") + ", " +
            count(static_cast<std::size_t>(result.Totals.Transactions), "transaction",
                  "transactions") +
+           (result.Totals.LeftOut > 0
+                ? " (" + std::to_string(result.Totals.LeftOut) + " without amounts, left out)"
+                : std::string()) +
            ", debits " + FormatCents(result.Totals.DebitCents) + ", credits " +
            FormatCents(result.Totals.CreditCents) + "; " + count(errors, "error", "errors") + ", " +
            count(warnings, "warning", "warnings");

@@ -64,25 +64,48 @@ void TBatchConverter::LayOut(std::string_view bytes, long long maxRecords) {
 
 // A batch too small for two stretches is one part, which the pool leaves to the calling thread:
 // so a batch that ends early after a few records wakes no helper.
-void TBatchConverter::Begin(std::string_view bytes, long long firstIndex, long long maxRecords) {
+void TBatchConverter::Begin(std::string_view bytes, long long firstIndex, long long maxRecords,
+                            const TTransactionState& state) {
     Current = 1 - Current;
     std::vector<TStretch>& stretches = Stretches[Current];
     LayOut(bytes, maxRecords);
-    const long long records = Offered();
-    Parts = records == 0 ? 0
-                         : static_cast<std::size_t>(
-                               std::clamp<long long>(records / std::max(Settings.MinStretch, 1LL),
-                                                     1, static_cast<long long>(stretches.size())));
-    const auto share = [&](std::size_t p) {
-        return records * static_cast<long long>(p) / static_cast<long long>(Parts);
-    };
-    for (std::size_t p = 0; p < Parts; ++p) {
-        stretches[p].First = share(p);
-        stretches[p].Count = share(p + 1) - share(p);
+    Divide(stretches, bytes);
+    stretches[0].State = state;
+    for (std::size_t p = 1; p < Parts; ++p) {
+        stretches[p].State = {}; // the run before closes what it leaves open
     }
     Pool.Start(Parts, [this, &stretches, bytes, firstIndex](std::size_t p) {
         ConvertStretch(stretches[p], bytes, firstIndex);
     });
+}
+
+// Even shares of the records, each but the first moved on to the next TRNS record, so that no
+// stretch starts inside a transaction; a share that finds none before the next is merged away.
+void TBatchConverter::Divide(std::vector<TStretch>& stretches, std::string_view bytes) {
+    const long long records = Offered();
+    const std::size_t wanted = records == 0 ? 0
+                                            : static_cast<std::size_t>(std::clamp<long long>(
+                                                  records / std::max(Settings.MinStretch, 1LL), 1,
+                                                  static_cast<long long>(stretches.size())));
+    Parts = 0;
+    long long first = 0;
+    for (std::size_t p = 1; p <= wanted; ++p) {
+        long long next = records * static_cast<long long>(p) / static_cast<long long>(wanted);
+        while (next < records && !OpensTransactionAt(bytes, next)) {
+            ++next;
+        }
+        if (next > first) {
+            stretches[Parts].First = first;
+            stretches[Parts].Count = next - first;
+            ++Parts;
+            first = next;
+        }
+    }
+}
+
+bool TBatchConverter::OpensTransactionAt(std::string_view bytes, long long record) const {
+    const std::size_t at = Starts[static_cast<std::size_t>(record)];
+    return bytes[at + GlxferLayout::LineKindField.Offset] == '1';
 }
 
 const std::vector<TConvertedRun>& TBatchConverter::End() {
@@ -90,11 +113,21 @@ const std::vector<TConvertedRun>& TBatchConverter::End() {
     std::vector<TConvertedRun>& runs = Runs[Current];
     runs.clear();
     for (std::size_t p = 0; p < Parts; ++p) {
-        const TStretch& stretch = Stretches[Current][p];
+        TStretch& stretch = Stretches[Current][p];
+        stretch.Closing.clear();
+        TTransferTotals closed;
+        // The transaction that the run before left open ends at this stretch's TRNS record; one
+        // that does not balance is left to the plain way, which tells of it.
+        TTransactionState open = p > 0 ? runs.back().State : TTransactionState{};
+        if (!CloseTransaction(stretch.Closing, open, closed, nullptr)) {
+            break;
+        }
+        closed.Add(stretch.Totals);
         const auto first = static_cast<std::size_t>(stretch.First);
         const std::size_t bytes =
             Starts[first + static_cast<std::size_t>(stretch.Done)] - Starts[first];
-        runs.push_back(TConvertedRun{stretch.Done, bytes, stretch.Output, stretch.Totals});
+        runs.push_back(TConvertedRun{stretch.Done, bytes, stretch.Closing, stretch.Output, closed,
+                                     stretch.State});
         if (stretch.Done < stretch.Count) {
             break;
         }
@@ -115,8 +148,16 @@ void TBatchConverter::ConvertStretch(TStretch& stretch, std::string_view bytes,
             return;
         }
         FetchAccountsAhead(bytes.substr(next), Index);
-        if (!AppendConvertedRecord(stretch.Output, bytes.substr(at, GlxferLineLength),
-                                   firstIndex + stretch.First + r, Index, stretch.Totals)) {
+        // A refused record leaves the stretch as it was before it, for the plain way to redo.
+        const std::size_t written = stretch.Output.size();
+        const TTransactionState state = stretch.State;
+        const TTransferTotals totals = stretch.Totals;
+        if (!ConvertRecord(stretch.Output, bytes.substr(at, GlxferLineLength),
+                           firstIndex + stretch.First + r, Index, stretch.State, stretch.Totals,
+                           nullptr)) {
+            stretch.Output.resize(written);
+            stretch.State = state;
+            stretch.Totals = totals;
             return;
         }
         ++stretch.Done;

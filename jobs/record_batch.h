@@ -2,11 +2,13 @@
 // Converts many GLXFER.DAT records at once on several threads. A batch is laid out record by
 // record from the bytes the import has read: the byte behind a record's 126 characters tells
 // whether it ends in LF or CR LF, so records of either line end may follow each other in any
-// order. Each thread converts a stretch of the batch into its own output. A record that is not
-// exactly 126 characters and its line end, or whose account the index lacks, ends the batch
-// before it: the import takes that record the plain way, one at a time, which settles what it
-// is, and the next batch starts behind it. So a batch never decides an error, and its output is
-// the plain way's, byte for byte.
+// order. Each thread converts a stretch of the batch into its own output; stretches begin at
+// TRNS records, so each but the first starts with no transaction open, and the transaction that
+// one stretch leaves open is closed when the runs are put together. A record that is not exactly
+// 126 characters and its line end, or that the conversion refuses, ends the batch before it:
+// the import takes that record the plain way, one at a time, which settles what it is, and the
+// next batch starts behind it. So a batch never decides an error, and its output is the plain
+// way's, byte for byte.
 
 #include "jobs/glxfer_conversion.h"
 #include "jobs/worker_pool.h"
@@ -34,8 +36,11 @@ struct TBatchSettings {
 struct TConvertedRun {
     long long Records = 0;
     std::size_t Bytes = 0;
+    // What closing the transaction left open by the run before adds in front of the output.
+    std::string_view Closing;
     std::string_view Output;
     TTransferTotals Totals;
+    TTransactionState State; // behind the run's last record
 };
 
 class TBatchConverter {
@@ -44,12 +49,14 @@ public:
     TBatchConverter(const TAccountIndex& index, const TBatchSettings& settings);
 
     // Converts up to maxRecords records from the start of bytes, the first of them number
-    // firstIndex of the transfer, in two halves, so that the caller can write the last batch's
+    // firstIndex of the transfer, read with the transaction state that the records before left,
+    // in two halves, so that the caller can write the last batch's
     // output while the helpers convert the next: Begin returns at once, End takes part in the
     // work and gives the runs. The runs follow each other in record order; together they hold
     // fewer records than were offered when the batch ended before a record. bytes must stay
     // unchanged until End. A batch's runs stay valid until the second Begin after it.
-    void Begin(std::string_view bytes, long long firstIndex, long long maxRecords);
+    void Begin(std::string_view bytes, long long firstIndex, long long maxRecords,
+               const TTransactionState& state);
     const std::vector<TConvertedRun>& End();
     // How many records the last Begin offered: those laid out in its bytes, at most maxRecords.
     long long Offered() const { return static_cast<long long>(Starts.size()) - 1; }
@@ -59,10 +66,14 @@ private:
         long long First = 0; // in the batch
         long long Count = 0;
         long long Done = 0;
+        std::string Closing;
         std::string Output;
         TTransferTotals Totals;
+        TTransactionState State;
     };
     void LayOut(std::string_view bytes, long long maxRecords);
+    void Divide(std::vector<TStretch>& stretches, std::string_view bytes);
+    bool OpensTransactionAt(std::string_view bytes, long long record) const;
     void ConvertStretch(TStretch& stretch, std::string_view bytes, long long firstIndex) const;
 
     const TAccountIndex& Index;

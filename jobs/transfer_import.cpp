@@ -9,6 +9,7 @@
 #include "jobs/job_progress.h"
 #include "jobs/message_format.h"
 #include "jobs/record_batch.h"
+#include "jobs/record_problems.h"
 
 #include <memory>
 #include <utility>
@@ -37,6 +38,22 @@ int FailMarking(TTransferImport& job, const char* format) {
 }
 
 } // namespace
+
+// Gives the conversion's problems the link's words: the first stops the link, or each goes to
+// the observer.
+class TProblemReporter final : public TProblemSink {
+public:
+    explicit TProblemReporter(TTransferImport& job) : Job(job) {}
+
+    bool Found(const TRecordProblem& problem) override {
+        const TProblemText text =
+            DescribeProblem(problem, Job.SourcePath, Job.ChartPath, AccountIndex.get());
+        return Job.Problem(ProblemLine(problem), text.FirstLine, text.Detail, &problem) > 0;
+    }
+
+private:
+    TTransferImport& Job;
+};
 
 TTransferImport::TTransferImport(std::string sourcePath, std::string targetPath)
     : TTransferJob(std::move(sourcePath), std::move(targetPath)) {}
@@ -97,23 +114,37 @@ int TTransferImport::ConvertRecord(std::string_view record, std::string& line,
                                    long long recordIndex) {
     line.clear();
     if (AccountIndex == nullptr) {
-        FailUnknownAccount(record, recordIndex);
-        return 0;
+        AccountIndex = std::make_unique<TAccountIndex>(); // an empty chart lacks every account
     }
     AccountIndex->Prepare();
-    if (!AppendConvertedRecord(line, record, recordIndex, *AccountIndex, Totals)) {
-        FailUnknownAccount(record, recordIndex);
-        return 0;
+    TProblemReporter reporter(*this);
+    if (!::ConvertRecord(line, record, recordIndex, *AccountIndex, Transaction, Totals,
+                         &reporter)) {
+        line.clear();
+        return Observer != nullptr ? 1 : 0;
     }
     return 1;
 }
 
-void TTransferImport::FailUnknownAccount(std::string_view record, long long recordIndex) {
-    const std::string number(TrimBlanks(ReadGlxferRecord(record).AccountField));
-    ReportError(JobError{
-        ErrorCode, ErrorCaption,
-        FormatText(InvalidAccountText, SourcePath.c_str()) +
-            FormatText(UnknownAccountText, number.c_str(), recordIndex + 1, ChartPath.c_str())});
+int TTransferImport::Problem(long long line, const std::string& firstLine,
+                             const std::string& detail, const TRecordProblem* record) {
+    if (Observer != nullptr) {
+        std::string text = detail.empty() ? firstLine : detail;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+            text.pop_back();
+        }
+        Observer->ProblemFound(line, text, record);
+        return 1;
+    }
+    ReportError(JobError{ErrorCode, ErrorCaption, firstLine + detail});
+    return -1;
+}
+
+int TTransferImport::CheckRecords(TImportObserver& observer) {
+    Observer = &observer;
+    const int result = ConvertRecords(nullptr);
+    Observer = nullptr;
+    return result;
 }
 
 int TTransferImport::Run(TJobProgress* meter) {
@@ -151,11 +182,17 @@ int TTransferImport::Run(TJobProgress* meter) {
 }
 
 int TTransferImport::ConvertRecords(TJobProgress* meter) {
+    Transaction = {};
+    HasPendingLine = false;
+    if (AccountIndex != nullptr) {
+        AccountIndex->Prepare(); // an observer looks accounts up as each record is read
+    }
     if (Put(IifHeaderLines) != 0) {
         return -1;
     }
     std::unique_ptr<TBatchConverter> batches;
-    if (AccountIndex != nullptr && ItemCount >= Batching.MinRecords) {
+    // The observer is told of every record in order, so a check converts them one at a time.
+    if (Observer == nullptr && AccountIndex != nullptr && ItemCount >= Batching.MinRecords) {
         AccountIndex->Prepare();
         batches = std::make_unique<TBatchConverter>(*AccountIndex, Batching);
     }
@@ -176,24 +213,52 @@ int TTransferImport::ConvertRecords(TJobProgress* meter) {
         if (meter != nullptr) {
             meter->Update(index + 1);
         }
-        if (NextRecord(record, index) != 0) {
+        const int next = NextRecord(record, index);
+        if (next < 0) {
             return -1;
+        }
+        if (next > 0) {
+            break; // the records ended, and the observer was told
+        }
+        if (record.size() != GlxferLineLength) {
+            continue; // a malformed record the observer was told of
         }
         if (AccountIndex != nullptr) {
             FetchAccountsAhead(SourceFile.Buffered(), *AccountIndex);
+        }
+        if (Observer != nullptr) {
+            Observer->RecordRead(index, record);
         }
         if (ConvertRecord(record, line, index) == 0 || Put(line) != 0) {
             return -1;
         }
     }
+    return FinishRecords();
+}
+
+// Behind the last record: nothing but empty lines may follow, and the last transaction ends.
+int TTransferImport::FinishRecords() {
     bool lineFollows = false;
     if (SkipEmptyLines(lineFollows) != 0) {
         return -1;
     }
-    if (lineFollows) {
-        return Fail(CountMismatchText, SourcePath);
+    if (lineFollows && FailCountMismatch(-1) < 0) {
+        return -1;
     }
-    return Put(IifEndTransaction);
+    std::string closing;
+    TProblemReporter reporter(*this);
+    if (!CloseTransaction(closing, Transaction, Totals, &reporter) && Observer == nullptr) {
+        return -1;
+    }
+    return Put(closing);
+}
+
+// recordsHeld: how many records the file holds, or -1 for more than the header counts.
+int TTransferImport::FailCountMismatch(long long recordsHeld) {
+    const std::string detail = recordsHeld < 0
+                                   ? FormatText(MoreRecordsText, ItemCount)
+                                   : FormatText(FewerRecordsText, ItemCount, recordsHeld);
+    return Problem(1, FormatText(CountMismatchText, SourcePath.c_str()), detail);
 }
 
 // Converts batches of the whole records that are read next until one ends before a record or
@@ -211,7 +276,7 @@ int TTransferImport::ConvertBatches(TBatchConverter& batches, TJobProgress* mete
         // brought, so the bytes are not moved aside to make room for the next read.
         SourceFile.Prefill(GlxferLineLength + 2);
         const std::string_view bytes = SourceFile.Buffered();
-        batches.Begin(bytes, index, ItemCount - index);
+        batches.Begin(bytes, index, ItemCount - index, Transaction);
         const int put = written != nullptr ? PutRuns(*written, writtenFrom, meter) : 0;
         const std::vector<TConvertedRun>& runs = batches.End();
         if (put != 0) {
@@ -223,6 +288,7 @@ int TTransferImport::ConvertBatches(TBatchConverter& batches, TJobProgress* mete
             converted += run.Records;
             taken += run.Bytes;
             Totals.Add(run.Totals);
+            Transaction = run.State;
         }
         SourceFile.Consume(taken);
         writtenFrom = index;
@@ -244,53 +310,80 @@ int TTransferImport::PutRuns(const std::vector<TConvertedRun>& runs, long long f
             }
         }
         firstIndex += run.Records;
-        if (Put(run.Output) != 0) {
+        if (Put(run.Closing) != 0 || Put(run.Output) != 0) {
             return -1;
         }
     }
     return 0;
 }
 
-// 0 with the next record, or -1 after reporting why there is none.
-int TTransferImport::NextRecord(std::string_view& record, long long recordIndex) {
-    if (!SourceFile.ReadLine(record)) {
-        return SourceFile.Failed() ? FailRead(SourcePath) : Fail(CountMismatchText, SourcePath);
+// 0 with the next record; -1 after reporting why there is none. With an observer, the records'
+// early end gives 1; a malformed record is told of and handed out to be skipped, and empty lines
+// before a record are told of as malformed records, skipped moving the index behind them.
+int TTransferImport::NextRecord(std::string_view& record, long long& recordIndex) {
+    if (HasPendingLine) {
+        HasPendingLine = false;
+        record = PendingLine;
+    } else if (!SourceFile.ReadLine(record)) {
+        return SourceFile.Failed() ? FailRead(SourcePath) : FailCountMismatch(recordIndex);
     }
     if (record.empty()) {
         // Empty lines are allowed only at the end of the file, where they hold no record.
+        long long emptyLines = 0;
         bool lineFollows = false;
-        if (SkipEmptyLines(lineFollows) != 0) {
+        if (SkipEmptyLines(lineFollows, &emptyLines) != 0) {
             return -1;
         }
-        return lineFollows ? FailMalformed(recordIndex) : Fail(CountMismatchText, SourcePath);
+        if (!lineFollows) {
+            return FailCountMismatch(recordIndex);
+        }
+        for (long long empty = 0; empty <= emptyLines; ++empty) {
+            if (FailMalformed(recordIndex + empty) < 0) {
+                return -1;
+            }
+        }
+        recordIndex += emptyLines + 1;
+        record = PendingLine;
+        HasPendingLine = recordIndex >= ItemCount; // more lines than the header counts
+        if (HasPendingLine) {
+            return 1;
+        }
     }
     if (record.size() != GlxferLineLength) {
-        return FailMalformed(recordIndex);
+        return FailMalformed(recordIndex) < 0 ? -1 : 0;
     }
     return 0;
 }
 
-// Reads past empty lines; lineFollows tells whether a non-empty one came before the end.
-int TTransferImport::SkipEmptyLines(bool& lineFollows) {
+// Reads past empty lines; lineFollows tells whether a non-empty one came before the end, which
+// is then kept as the pending line. emptyLines, when given, counts the lines passed.
+int TTransferImport::SkipEmptyLines(bool& lineFollows, long long* emptyLines) {
+    lineFollows = HasPendingLine;
+    if (lineFollows) {
+        return 0;
+    }
     std::string_view line;
     while (SourceFile.ReadLine(line)) {
         if (!line.empty()) {
             lineFollows = true;
+            PendingLine.assign(line);
             return 0;
         }
+        if (emptyLines != nullptr) {
+            ++*emptyLines;
+        }
     }
-    lineFollows = false;
     return SourceFile.Failed() ? FailRead(SourcePath) : 0;
 }
 
 int TTransferImport::FailMalformed(long long recordIndex) {
-    ReportError(JobError{ErrorCode, ErrorCaption,
-                         FormatText(MalformedRecordText, recordIndex + 1, SourcePath.c_str())});
-    return -1;
+    return Problem(recordIndex + 2,
+                   FormatText(MalformedRecordText, recordIndex + 1, SourcePath.c_str()), "");
 }
 
 int TTransferImport::Put(std::string_view bytes) {
-    if (!bytes.empty() && TargetFile.Write(bytes) != 0) {
+    // A check writes nothing.
+    if (!bytes.empty() && Observer == nullptr && TargetFile.Write(bytes) != 0) {
         return FailWrite(TargetPath);
     }
     return 0;

@@ -13,6 +13,23 @@
 #include <string_view>
 #include <vector>
 
+// Told what the import meets, for a caller that checks the transfer rather than links it. With
+// an observer the import writes nothing and goes on behind every problem, so that each one is
+// found by the very code that would fail the link on it.
+class TImportObserver {
+public:
+    // Each record of 126 characters, before it is converted.
+    virtual void RecordRead(long long recordIndex, std::string_view record) = 0;
+    // A problem the link would fail on, in its words (the second line of its message when it has
+    // two), and the line of GLXFER.DAT it is about, counted from 1; 0 for the whole file. record
+    // is the conversion's problem when it is one of a record's content, else nullptr.
+    virtual void ProblemFound(long long line, const std::string& text,
+                              const TRecordProblem* record) = 0;
+
+protected:
+    ~TImportObserver() = default;
+};
+
 class TTransferImport : public TTransferJob {
 public:
     TTransferImport(std::string sourcePath, std::string targetPath);
@@ -31,6 +48,10 @@ public:
     virtual int ConvertRecord(std::string_view record, std::string& line, long long recordIndex);
     // The whole job: 0 on success, -1 after reporting a failure.
     virtual int Run(TJobProgress* meter);
+    // What Run does with the records behind an accepted header, with the observer's rules: tells
+    // the observer of every record and problem, and writes nothing. 0, or -1 when reading failed
+    // or the run was asked to stop.
+    int CheckRecords(TImportObserver& observer);
 
     // How records are converted many at a time; the output is the same whatever it says.
     TBatchSettings Batching;
@@ -43,13 +64,19 @@ public:
     TTransferTotals Totals;
 
 private:
+    friend class TProblemReporter;
     int ConvertRecords(TJobProgress* meter);
     int ConvertBatches(TBatchConverter& batches, TJobProgress* meter, long long& index);
     int PutRuns(const std::vector<TConvertedRun>& runs, long long firstIndex, TJobProgress* meter);
-    int NextRecord(std::string_view& record, long long recordIndex);
-    int SkipEmptyLines(bool& lineFollows);
+    int NextRecord(std::string_view& record, long long& recordIndex);
+    int SkipEmptyLines(bool& lineFollows, long long* emptyLines = nullptr);
     int FailMalformed(long long recordIndex);
-    void FailUnknownAccount(std::string_view record, long long recordIndex);
+    int FailCountMismatch(long long recordsHeld);
+    // Reports a problem in the link's two lines, or tells the observer the second: -1 to stop,
+    // 1 to go on.
+    int Problem(long long line, const std::string& firstLine, const std::string& detail,
+                const TRecordProblem* record = nullptr);
+    int FinishRecords();
     int Put(std::string_view bytes);
     void RememberTransfer(std::string_view headerLine);
     bool IsRememberedTransfer();
@@ -59,4 +86,10 @@ private:
     std::string ReadHeader;
     TFileIdentity ReadIdentity;
     std::int64_t ReadSize = 0;
+    // The transaction that the records converted so far leave open.
+    TTransactionState Transaction;
+    TImportObserver* Observer = nullptr;
+    // A line read ahead behind empty ones, which the next read hands out.
+    std::string PendingLine;
+    bool HasPendingLine = false;
 };

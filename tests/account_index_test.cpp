@@ -75,30 +75,38 @@ TEST(AccountIndex, WalksInOrderOfTheNumbersValue) {
     }
 }
 
-TEST(AccountIndex, LookUpAnswersTheExactNumberFirstInChartOrder) {
-    TAccountIndex index = IndexOf({"0100\tleading zero", "100\tfirst", "7\tseven", "100\tsecond"});
+// A transfer record gives its number without leading zeros, so the chart's are compared without
+// them too; a number that accounts of different names share could mean any of them.
+TEST(AccountIndex, LookUpComparesWithoutLeadingZerosAndTellsSharedNumbers) {
+    TAccountIndex index = IndexOf({"0100\tleading zero", "100\tfirst", "7\tseven", "0007\tseven",
+                                   "\tno number", "0000\tzeros", "42\tonly", "\tno number"});
+    index.Prepare();
     struct Case {
         const char* number;
-        const char* name; // nullptr: the chart lacks the number
+        TAccountLookup kind;
+        const char* name; // of the one account found
+        std::vector<std::string_view> names;
     };
     const Case cases[] = {
-        {"100", "first"},   {"0100", "leading zero"}, {"7", "seven"},
-        {"00100", nullptr}, {"8", nullptr},           {"", nullptr},
-        {"100 ", nullptr},
+        {"100", TAccountLookup::Ambiguous, "", {"leading zero", "first"}},
+        {"00100", TAccountLookup::Ambiguous, "", {"leading zero", "first"}},
+        {"7", TAccountLookup::Found, "seven", {"seven"}}, // the same account listed twice
+        {"", TAccountLookup::Ambiguous, "", {"no number", "zeros"}},
+        {"42", TAccountLookup::Found, "only", {"only"}},
+        {"042", TAccountLookup::Found, "only", {"only"}},
+        {"8", TAccountLookup::Missing, "", {}},
+        {"100 ", TAccountLookup::Missing, "", {}},
     };
     for (const Case& c : cases) {
-        const TAccountKey* found = index.Find(c.number);
-        const std::optional<std::string_view> name = index.FindPreparedName(c.number);
-        if (c.name == nullptr) {
-            EXPECT_EQ(found, nullptr) << c.number;
-            EXPECT_FALSE(name.has_value()) << c.number;
-        } else {
-            EXPECT_EQ(name, std::optional<std::string_view>(c.name)) << c.number;
-            ASSERT_NE(found, nullptr) << c.number;
-            EXPECT_EQ(found->NumberPart(), c.number);
-            EXPECT_EQ(found->NamePart(), c.name);
-        }
+        const TAccountMatch match = index.FindPrepared(c.number);
+        EXPECT_EQ(match.Kind, c.kind) << c.number;
+        EXPECT_EQ(match.Name, c.name) << c.number;
+        EXPECT_EQ(index.NamesOf(c.number), c.names) << c.number;
+        EXPECT_EQ(index.FindPreparedName(c.number).has_value(), c.kind == TAccountLookup::Found)
+            << c.number;
+        EXPECT_EQ(index.Find(c.number) != nullptr, c.kind != TAccountLookup::Missing) << c.number;
     }
+    EXPECT_EQ(index.Find("100")->NamePart(), "leading zero"); // the first in chart order
     EXPECT_EQ(index.Find(TAccountKey("7\tDummies"))->NamePart(), "seven");
 }
 

@@ -147,7 +147,11 @@ TEST_F(ConsoleRun, AFailedWriteFailsTheJobAndKeepsTheEarlierFiles) {
     }
     std::vector<std::string> records;
     for (int n = 0; n < 400; ++n) {
-        records.push_back(TransferRecord({.Account = std::to_string(n % 200 + 1)}));
+        const TTransferFields fields{.Account = std::to_string(n % 200 + 1),
+                                     .Debit = n % 2 == 0 ? "125.00" : "",
+                                     .Credit = n % 2 == 0 ? "" : "125.00",
+                                     .LineKind = n % 2 == 0 ? '1' : '2'};
+        records.push_back(TransferRecord(fields));
     }
     const struct {
         const char* name;
@@ -241,7 +245,7 @@ TEST_F(ConsoleRun, ReadsRealChartExportsByteForByte) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Dir.Write("CHART.IIF", c.chart);
-        Dir.Write("GLXFER.DAT", TransferFile("000001", {TransferRecord({})}));
+        Dir.Write("GLXFER.DAT", TransferFile("000002", BalancedTransaction()));
         const auto result = Link({Dir.File("CHART.IIF")});
         ASSERT_EQ(result.ExitStatus, 0) << result.Err;
         EXPECT_EQ(Dir.Read("GLCOAT.DAT").substr(64), c.glcoatLines);
@@ -250,6 +254,7 @@ TEST_F(ConsoleRun, ReadsRealChartExportsByteForByte) {
                   "!SPL\tSPLID\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\r\n"
                   "!ENDTRNS\r\n"
                   "TRNS\t0\tINVOICE\t12/15/26\t" +
-                      c.accnt + "\tSmith\t125.00\t1001\tConsulting\r\nENDTRNS\r\n");
+                      c.accnt + "\tSmith\t125.00\t1001\tConsulting\r\nSPL\t1\tINVOICE\t12/15/26\t" +
+                      c.accnt + "\tSmith\t-125.00\t1001\tConsulting\r\nENDTRNS\r\n");
     }
 }

@@ -71,8 +71,12 @@ std::string Sample(const char* name) {
     return ReadWholeFile(Examples + name);
 }
 
-std::string Record(const char* account) {
-    return TransferRecord({.Account = account});
+// A TRNS record of 125.00, or (kind 2) the SPL record that credits it.
+std::string Record(const char* account, char kind = '1') {
+    return TransferRecord({.Account = account,
+                           .Debit = kind == '1' ? "125.00" : "",
+                           .Credit = kind == '1' ? "" : "125.00",
+                           .LineKind = kind});
 }
 
 // The sample's header with its count field and origin mark replaced by these characters.
@@ -111,7 +115,7 @@ const std::string OddDirectoryName =
 
 std::vector<THostileCase> Cases() {
     const std::string chart = Sample("CHART.IIF");
-    const std::string records = Record("1200") + "\r\n" + Record("4100") + "\r\n";
+    const std::string records = Record("1200") + "\r\n" + Record("4100", '2') + "\r\n";
     const std::string notFound = "Error: Kronwell transfer file {dir}/";
     const std::string chartNotFound = "Error: Chart of accounts file {dir}/CHART.IIF not found.\n";
     const std::string noAccounts = "Error: No valid account number available in file {dir}/"
@@ -193,7 +197,8 @@ std::vector<THostileCase> Cases() {
         {"GarbageTransfer", {{"GLXFER.DAT", TKind::File, Garbage()}}, 1, signature, ChartOnly},
         {"NulBytesInTheTransferCount",
          {{"GLXFER.DAT", TKind::File,
-           HeaderWith(std::string("1\0\0\0\0\0K-W", 9)) + "\r\n" + Record("1200") + "\r\n"}},
+           HeaderWith(std::string("1\0\0\0\0\0K-W", 9)) + "\r\n" +
+               TransferRecord({.Account = "1200", .Debit = "", .Credit = "0.00"}) + "\r\n"}},
          0,
          "",
          AllOutputs},
@@ -248,7 +253,8 @@ std::vector<THostileCase> Cases() {
         {"CountWithTrailingLetters",
          {{"GLXFER.DAT", TKind::File, HeaderWith("3ABCDEK-W") + "\r\n" + records}},
          1,
-         "Error: Import failure. Record count mismatch in file {dir}/GLXFER.DAT\n",
+         "Error: Import failure. Record count mismatch in file {dir}/GLXFER.DAT\nThe header counts "
+         "3 records, but the file holds 2.\n",
          ChartOnly},
         {"RecordOf125Characters",
          {{"GLXFER.DAT", TKind::File,

@@ -77,6 +77,7 @@ void PrintTo(const TCheckCase& c, std::ostream* out) {
 
 std::vector<TCheckCase> Cases() {
     const std::string transfer = "{dir}/GLXFER.DAT";
+    const std::string chart = "{dir}/CHART.IIF";
     TTransferFields unknown;
     unknown.Account = "0009999";
     TTransferFields unknownSplit = Split();
@@ -96,6 +97,21 @@ std::vector<TCheckCase> Cases() {
     noClientJournal.Type = 'X';
     TTransferFields notCents;
     notCents.Debit = "12.345";
+    TTransferFields zeros;
+    zeros.Account = "0000000";
+    TTransferFields otherKind = Split();
+    otherKind.LineKind = '3';
+    TTransferFields debitSplit = Split();
+    debitSplit.Debit = "125.00";
+    debitSplit.Credit = "";
+    TTransferFields noAmount;
+    noAmount.Debit = "";
+    TTransferFields zeroSplit = Split();
+    zeroSplit.Credit = "0.00";
+    TTransferFields grouped;
+    grouped.Debit = "1,234.50";
+    TTransferFields trailingMinus = Split();
+    trailingMinus.Credit = "50.00-";
     return {
         {"clean",
          TwoAccounts,
@@ -107,13 +123,16 @@ std::vector<TCheckCase> Cases() {
         {"unknown account",
          TwoAccounts,
          Transfer({TransferRecord({}), TransferRecord(unknownSplit)}),
-         {transfer + ":3: error: record 2: account 9998 is not in the chart of accounts"},
+         {transfer + ":3: error: Account 9998 of record 2 is not in the chart of accounts " +
+          chart + "."},
          1},
         {"every unknown account",
          TwoAccounts,
          Transfer({TransferRecord(unknown), TransferRecord(unknownSplit)}),
-         {transfer + ":2: error: record 1: account 0009999 is not in the chart of accounts",
-          transfer + ":3: error: record 2: account 9998 is not in the chart of accounts"},
+         {transfer + ":2: error: Account 0009999 of record 1 is not in the chart of accounts " +
+              chart + ".",
+          transfer + ":3: error: Account 9998 of record 2 is not in the chart of accounts " +
+              chart + "."},
          1,
          "2 accounts in the chart, 2 records, 1 transaction, debits 125.00, credits 125.00; 2 "
          "errors, 0 warnings"},
@@ -125,14 +144,14 @@ std::vector<TCheckCase> Cases() {
         {"count",
          TwoAccounts,
          TransferFile(CountField(3), Balanced()),
-         {transfer + ":1: error: the header counts 3 records, but the file holds 2"},
+         {transfer + ":1: error: The header counts 3 records, but the file holds 2."},
          1},
         {"malformed record",
          TwoAccounts,
          Transfer(shortRecord),
-         {transfer + ":2: warning: the transaction of record 1 does not balance: its amounts sum "
-                     "to 125.00",
-          transfer + ":3: error: record 2 is malformed: 125 characters, not 126"},
+         {transfer + ":2: error: The transaction of record 1 does not balance: its amounts sum "
+                     "to 125.00.",
+          transfer + ":3: error: Import failure. Malformed record 2 in file " + transfer},
          1},
         {"nothing to import",
          TwoAccounts,
@@ -144,11 +163,55 @@ std::vector<TCheckCase> Cases() {
         {"unbalanced",
          TwoAccounts,
          Transfer({TransferRecord({}), TransferRecord(underpaid)}),
-         {transfer + ":2: warning: the transaction of record 1 does not balance: its amounts sum "
-                     "to 25.00"},
-         4,
-         "2 accounts in the chart, 2 records, 1 transaction, debits 125.00, credits 100.00; 0 "
-         "errors, 1 warning"},
+         {transfer + ":2: error: The transaction of record 1 does not balance: its amounts sum "
+                     "to 25.00."},
+         1,
+         "2 accounts in the chart, 2 records, 1 transaction, debits 125.00, credits 100.00; 1 "
+         "error, 0 warnings"},
+        {"numberless accounts",
+         Chart("ACCNT\tChecking\t\r\nACCNT\tPrepaid Insurance\t0000\r\nACCNT\tCash\t1000\r\n"),
+         Transfer({TransferRecord(zeros), TransferRecord(Split())}),
+         {"{dir}/CHART.IIF:2: warning: account \"Checking\" has no number",
+          transfer +
+              ":2: error: Account 0000000 of record 1 names 2 accounts in the chart of "
+              "accounts " +
+              chart + ": Checking, Prepaid Insurance."},
+         1},
+        {"line kind",
+         TwoAccounts,
+         Transfer({TransferRecord({}), TransferRecord(otherKind)}),
+         {transfer + ":3: error: Record 2 has the line kind \"3\"; only 1 (a TRNS line) and 2 (an "
+                     "SPL line) can be imported."},
+         1},
+        {"first record an SPL line",
+         TwoAccounts,
+         Transfer({TransferRecord(Split()), TransferRecord(debitSplit)}),
+         {transfer + ":2: error: Record 1 is an SPL line (line kind 2) and belongs to no "
+                     "transaction: a transfer starts with a TRNS line (line kind 1)."},
+         1},
+        {"SPL amount under a TRNS without one",
+         TwoAccounts,
+         Transfer({TransferRecord(noAmount), TransferRecord(Split())}),
+         {transfer + ":2: error: The transaction of record 1 does not balance: its amounts sum "
+                     "to -125.00.",
+          transfer + ":3: error: Record 2 has an amount, but record 1, the TRNS line of its "
+                     "transaction, has none: the amount would be posted to no transaction."},
+         1},
+        {"no-charge invoice",
+         TwoAccounts,
+         Transfer({TransferRecord(noAmount), TransferRecord(zeroSplit)}),
+         {},
+         0,
+         "2 accounts in the chart, 2 records, 1 transaction (1 without amounts, left out), debits "
+         "0.00, credits 0.00; 0 errors, 0 warnings"},
+        {"amounts readers read apart",
+         TwoAccounts,
+         Transfer({TransferRecord(grouped), TransferRecord(trailingMinus)}),
+         {transfer + ":2: error: Record 1: the debit amount \"1,234.50\" is no plain amount such "
+                     "as 1234.50 or -12.50.",
+          transfer + ":3: error: Record 2: the credit amount \"50.00-\" is no plain amount such "
+                     "as 1234.50 or -12.50."},
+         1},
         {"no such date",
          TwoAccounts,
          Transfer({TransferRecord(badDate), TransferRecord(Split())}),
@@ -169,11 +232,11 @@ std::vector<TCheckCase> Cases() {
         {"amount in no exact cents",
          TwoAccounts,
          Transfer({TransferRecord(notCents), TransferRecord(Split())}),
-         {transfer + ":2: warning: record 1: amount \"12.345\" is no exact number of cents and "
-                     "counts as 0.00",
-          transfer + ":2: warning: the transaction of record 1 does not balance: its amounts sum "
-                     "to -125.00"},
-         4},
+         {transfer + ":2: error: Record 1: the debit amount \"12.345\" is no plain amount such as "
+                     "1234.50 or -12.50.",
+          transfer + ":2: error: The transaction of record 1 does not balance: its amounts sum "
+                     "to -125.00."},
+         1},
         {"inactive account",
          "!ACCNT\tNAME\tACCNUM\tHIDDEN\r\nACCNT\tSales\t4000\tY\r\nACCNT\tCash\t1000\tN\r\n",
          Transfer(Balanced()),
@@ -185,8 +248,12 @@ std::vector<TCheckCase> Cases() {
                "1000\r\n"),
          Transfer(Balanced()),
          {"{dir}/CHART.IIF:4: warning: account 4000 is named \"Revenue\" here and \"Sales\" on "
-          "line 2; the first one is used"},
-         4},
+          "line 2; a transfer record with this number is refused",
+          transfer +
+              ":2: error: Account 0004000 of record 1 names 2 accounts in the chart of "
+              "accounts " +
+              chart + ": Sales, Revenue."},
+         1},
         {"named columns without ACCNUM",
          "!ACCNT\tNAME\tREFNUM\tDESC\r\nACCNT\tSales\t4000\tx\r\nACCNT\tCash\t1000\tx\r\n",
          Transfer(Balanced()),
@@ -212,10 +279,15 @@ std::vector<TCheckCase> Cases() {
          Chart("ACCNT\tSales\t4000\r\nACCNT\tCash\t1000\r\nACCNT\tRevenue\t4000\r\n"),
          Transfer({TransferRecord(badDate), TransferRecord(unknownSplit)}),
          {"{dir}/CHART.IIF:4: warning: account 4000 is named \"Revenue\" here and \"Sales\" on "
-          "line 2; the first one is used",
+          "line 2; a transfer record with this number is refused",
           transfer + ":2: warning: record 1: date \"02/29/27\" is not a real MM/DD/YY calendar "
                      "date",
-          transfer + ":3: error: record 2: account 9998 is not in the chart of accounts"},
+          transfer +
+              ":2: error: Account 0004000 of record 1 names 2 accounts in the chart of "
+              "accounts " +
+              chart + ": Sales, Revenue.",
+          transfer + ":3: error: Account 9998 of record 2 is not in the chart of accounts " +
+              chart + "."},
          1},
     };
 }

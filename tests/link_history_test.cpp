@@ -93,11 +93,11 @@ TEST(LinkHistory, KeepsEachCompletedLinkWhenTheNextOneReplacesIt) {
     EXPECT_EQ(Inode(folder + "/GLXFER.IIF"), Inode(dir.File("GLXFER.IIF")));
     ASSERT_EQ(LogLines(dir).size(), 1u);
     EXPECT_EQ(Logged(LogLines(dir)[0]), dir.File("CHART.IIF") + "\t" + Notice(dir) +
-                                            "\taccounts 3\trecords 3\ttransactions 2\tdebits "
-                                            "375.00\tcredits 0.00");
+                                            "\taccounts 3\trecords 3\ttransactions 1\tdebits "
+                                            "250.00\tcredits 250.00");
 
     // The next transfer replaces GLXFER.IIF; the earlier one is still in its folder.
-    dir.Write("GLXFER.DAT", TransferFile("000001", {TransferRecord({.Account = "2"})}));
+    dir.Write("GLXFER.DAT", TransferFile("000002", BalancedTransaction({.Account = "2"})));
     ASSERT_EQ(Link(dir).ExitStatus, 0);
     EXPECT_NE(dir.Read("GLXFER.IIF"), first.Import);
     ASSERT_EQ(Folders(dir).size(), 2u);

@@ -77,7 +77,7 @@ TEST_F(LinkRun, AsksForTheChartWithTheProgramsRequest) {
 
 TEST_F(LinkRun, ShowsTheBoxesOfEachOutcomeInOrder) {
     const std::string chart = ChartFile({{"4000", "Sales"}});
-    const std::string good = TransferFile("000001", {TransferRecord({})});
+    const std::string good = TransferFile("000002", BalancedTransaction());
     const std::string unknownAccount =
         TransferFile("000001", {TransferRecord({.Account = "0009999"})});
     const std::string consumed = TransferFile("000000", {TransferRecord({})});

@@ -197,13 +197,18 @@ TLink GeneratedLink() {
     }
     std::vector<std::string> lines;
     for (int n = 0; n < Records; ++n) {
+        // Each TRNS line of 250.00 has two SPL lines of 125.00 to balance it.
+        const bool trns = n % 3 == 0;
         lines.push_back(TransferRecord({.Account = std::to_string(1000 + n % Accounts + 1),
                                         .Memo = "Item " + std::to_string(n),
-                                        .LineKind = n % 3 == 0 ? '1' : '2'}));
+                                        .Debit = trns ? "250.00" : "",
+                                        .Credit = trns ? "" : "125.00",
+                                        .LineKind = trns ? '1' : '2'}));
     }
     TMemorySystem system;
     system.PutFile(Books + "CHART.IIF", ChartFile(chart));
-    system.PutFile(Books + "GLXFER.DAT", TransferFile(CountField(2), {lines[0], lines[1]}));
+    system.PutFile(Books + "GLXFER.DAT",
+                   TransferFile(CountField(3), {lines[0], lines[1], lines[2]}));
     EXPECT_EQ(Link(system).Status, ExitCompleted);
     system.SetNow({system.Now().Seconds + 86400, 0});
     std::tm tomorrow = system.LocalDateTimeNow();

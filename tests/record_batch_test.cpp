@@ -4,6 +4,7 @@
 // stretch happens to begin or end.
 
 #include "jobs/account_index.h"
+#include "jobs/decimal.h"
 #include "jobs/system.h"
 #include "jobs/transfer_import.h"
 #include "jobs/worker_pool.h"
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <atomic>
 #include <climits>
 #include <functional>
@@ -28,8 +31,13 @@
 
 namespace {
 
-const char* const ChartKeys[] = {"4000\tSales", "123\tCash", "100\tKept zeros",
-                                 "5000\tCost of goods", "123456789012345\tLong number"};
+const char* const ChartKeys[] = {"4000\tSales",
+                                 "123\tCash",
+                                 "100\tKept zeros",
+                                 "5000\tCost of goods",
+                                 "123456789012345\tLong number",
+                                 "42\tOne",
+                                 "042\tOther"};
 const char* const RecordAccounts[] = {"0004000", "123", "0000100", "5000", "123456789012345"};
 
 void FillIndex() {
@@ -39,24 +47,64 @@ void FillIndex() {
     }
 }
 
+// Sets the TRNS record of each transaction to the amount that balances its SPL records: one that
+// sums to zero gets a TRNS line of 0.00, or, every fifth whose SPL lines have no amounts either,
+// no amount at all, and is left out.
+void Balance(std::vector<TTransferFields>& records) {
+    const auto cents = [](const std::string& text) {
+        return text.empty() ? 0LL : std::llround(std::stod(text) * 100);
+    };
+    for (std::size_t first = 0; first < records.size();) {
+        std::size_t end = first + 1;
+        long long sum = 0;
+        bool amounts = false;
+        for (; end < records.size() && records[end].LineKind != '1'; ++end) {
+            const TTransferFields& split = records[end];
+            const long long amount =
+                cents(split.Debit) != 0 ? cents(split.Debit) : -cents(split.Credit);
+            sum += amount;
+            amounts = amounts || amount != 0;
+        }
+        TTransferFields& trns = records[first];
+        const bool zero = !amounts && first % 5 == 0;
+        trns.Debit = sum == 0 ? "" : FormatCents(-sum);
+        trns.Credit = sum == 0 && !zero ? "0.00" : "";
+        first = end;
+    }
+}
+
 // Records of every kind: transactions of one to four lines, every type letter, debits,
 // credits, zero and blank amounts, blank names, values that hold a CR.
-std::vector<std::string> Records(int count) {
-    std::vector<std::string> records;
+std::vector<std::string> Records(int count, int everyTrns = 0) {
+    std::vector<TTransferFields> all;
     for (int i = 0; i < count; ++i) {
         TTransferFields fields;
-        fields.LineKind = i % 4 == 0 || i % 7 == 3 ? '1' : '2';
+        fields.LineKind = everyTrns > 0 ? (i % everyTrns == 0 ? '1' : '2')
+                                        : (i % 4 == 0 || i % 7 == 3 ? '1' : '2');
         fields.Type = "ICPJ"[i % 4];
         fields.Account = RecordAccounts[i % 5];
-        fields.Debit = i % 3 == 0 ? "" : (i % 5 == 0 ? "0.00" : std::to_string(i) + ".25");
-        fields.Credit = i % 3 == 0 ? (i % 2 == 0 ? "-" : "") + std::to_string(i) + ".50" : "";
+        fields.Debit = i % 3 == 0 ? "" : (i % 5 == 0 ? "0.00" : std::to_string(i % 1000) + ".25");
+        fields.Credit =
+            i % 3 == 0 ? (i % 2 == 0 ? "-" : "") + std::to_string(i % 1000) + ".50" : "";
         fields.Name = i % 6 == 0 ? "" : "Client " + std::to_string(i);
         fields.Memo = i % 11 == 0 ? "memo\rwith CR" : "memo " + std::to_string(i);
         fields.Invoice = std::to_string(1000 + i);
         fields.Payment = std::to_string(2000 + i);
+        all.push_back(fields);
+    }
+    Balance(all);
+    std::vector<std::string> records;
+    for (const TTransferFields& fields : all) {
         records.push_back(TransferRecord(fields));
     }
     return records;
+}
+
+// The record at `at` with one field changed, for a fixture that the conversion refuses there.
+std::string Changed(int count, std::size_t at, const std::function<void(std::string&)>& change) {
+    std::string record = Records(count)[at];
+    change(record);
+    return record;
 }
 
 // A GLXFER.DAT whose header announces count records; each record ends as lineEnd says.
@@ -91,6 +139,11 @@ std::string UnknownAccountRecord() {
     return TransferRecord({.Account = "777"});
 }
 
+// An SPL record of 0.00, so that only its account can be refused.
+std::string AmbiguousAccountRecord() {
+    return TransferRecord({.Account = "0000042", .Debit = "0.00", .LineKind = '2'});
+}
+
 struct TBatchCase {
     const char* Name;
     std::function<std::string()> Dat;
@@ -114,7 +167,7 @@ const TBatchCase Cases[] = {
     // Reading line by line takes one CR as the line end: the record keeps the CR before it.
     {"CrAtTheEndOfARecordBeforeCrLf",
      [] {
-         std::string record = Records(5)[4];
+         std::string record = Records(40)[4];
          record.back() = '\r';
          return Dat(40, With(Records(40), 4, record), Alternating);
      }},
@@ -167,7 +220,28 @@ const TBatchCase Cases[] = {
      [] { return Dat(With(With(Records(40), 8, UnknownAccountRecord()), 30, "too short")); }},
     {"ShortRecordBeforeAnUnknownAccount",
      [] { return Dat(With(With(Records(40), 8, "too short"), 30, UnknownAccountRecord())); }},
+    {"UnbalancedLater",
+     [] {
+         return Dat(With(Records(40), 26, Changed(40, 26, [](std::string& r) { r[64] = '7'; })));
+     }},
+    {"AmountNoPlainDecimalLater",
+     [] {
+         return Dat(With(Records(40), 22, Changed(40, 22, [](std::string& r) { r[62] = ','; })));
+     }},
+    {"OtherLineKindLater",
+     [] {
+         return Dat(With(Records(40), 30, Changed(40, 30, [](std::string& r) { r[116] = '3'; })));
+     }},
+    {"SplitWithoutTrnsLater",
+     [] {
+         return Dat(With(Records(40), 32, Changed(40, 32, [](std::string& r) {
+                             r.replace(53, 24, std::string(24, ' '));
+                         })));
+     }},
+    {"AmbiguousAccountLater", [] { return Dat(With(Records(40), 18, AmbiguousAccountRecord())); }},
     {"ManyRecords", [] { return Dat(Records(20000)); }},
+    {"ManyLongTransactions", [] { return Dat(Records(20000, 700)); }},
+    {"OneTransaction", [] { return Dat(Records(20000, 20000)); }},
     {"ManyRecordsAlternating", [] { return Dat(20000, Records(20000), Alternating); }},
 };
 
@@ -297,6 +371,16 @@ TEST(BatchedImportFixtures, ReachEveryOutcome) {
               std::string::npos);
     EXPECT_NE(textOf("ShortRecordBeforeAnUnknownAccount").find("Malformed record 9 "),
               std::string::npos);
+    EXPECT_NE(textOf("UnbalancedLater").find("Unbalanced transaction"), std::string::npos);
+    EXPECT_NE(textOf("AmountNoPlainDecimalLater").find("Record 23: the debit amount"),
+              std::string::npos);
+    EXPECT_NE(textOf("OtherLineKindLater").find("Record 31 has the line kind \"3\""),
+              std::string::npos);
+    EXPECT_NE(textOf("SplitWithoutTrnsLater").find("Broken transaction"), std::string::npos);
+    EXPECT_NE(textOf("AmbiguousAccountLater").find("names 2 accounts"), std::string::npos);
+    EXPECT_EQ(textOf("ManyRecords"), "");
+    EXPECT_EQ(textOf("ManyLongTransactions"), "");
+    EXPECT_EQ(textOf("OneTransaction"), "");
     AccountIndex.reset();
 }
 
@@ -317,11 +401,7 @@ std::vector<TEarlyEndCase> EarlyEndCases() {
     const std::pair<const char*, std::function<std::string(std::string)>> kinds[] = {
         {"UnknownAccount", [](std::string) { return UnknownAccountRecord(); }},
         {"ShortRecord", [](std::string record) { return record.substr(0, 125); }},
-        {"LineEndInside",
-         [](std::string record) {
-             record[40] = '\n';
-             return record;
-         }},
+        {"LineEndInside", [](std::string record) { return record.replace(40, 1, "\n"); }},
     };
     std::vector<TEarlyEndCase> cases;
     for (const auto& [kind, spoil] : kinds) {

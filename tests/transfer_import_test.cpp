@@ -32,14 +32,27 @@ std::string Iif(std::string_view body) {
     return std::string(IifHeaders) + std::string(body) + std::string(EndTrns);
 }
 
-// The line that a record with the fixture's default fields gives.
-std::string DefaultLine(std::string_view rowType, int id) {
+// The line that a record with the fixture's default fields and this amount gives.
+std::string DefaultLine(std::string_view rowType, int id, std::string_view amount = "125.00") {
     return std::string(rowType) + "\t" + std::to_string(id) +
-           "\tINVOICE\t12/15/26\tSales\tSmith\t125.00\t1001\tConsulting\r\n";
+           "\tINVOICE\t12/15/26\tSales\tSmith\t" + std::string(amount) + "\t1001\tConsulting\r\n";
 }
 
-std::string Kind(char lineKind) {
-    return TransferRecord({.LineKind = lineKind});
+// A TRNS record of the fixture's defaults with this debit, and an SPL record crediting 125.00:
+// a TRNS of 125.00 and one SPL balance, as the accounting program needs.
+std::string Trns(const std::string& debit = "125.00") {
+    return TransferRecord({.Debit = debit});
+}
+const std::string Spl = TransferRecord({.Debit = "", .Credit = "125.00", .LineKind = '2'});
+// A transaction of one TRNS line of 0.00, which balances on its own.
+const std::string ZeroTrns = TransferRecord({.Debit = "", .Credit = "0.00"});
+const std::string ZeroLine = DefaultLine("TRNS", 0, "-0.00");
+
+// A TRNS record and the SPL records that balance it.
+std::vector<std::string> Transaction(int splits) {
+    std::vector<std::string> records{Trns(std::to_string(125 * splits) + ".00")};
+    records.insert(records.end(), static_cast<std::size_t>(splits), Spl);
+    return records;
 }
 
 std::string WithLineEnds(const std::vector<std::string>& lines, std::string_view end) {
@@ -105,11 +118,20 @@ protected:
 
 TEST_F(TransferImportTest, FiveRecordsGiveTwoTransactions) {
     Dir.Write("GLXFER.IIF", EarlierIif);
-    const std::string dat =
-        TransferFile("000005", {Kind('1'), Kind('2'), Kind('2'), Kind('1'), Kind('2')});
+    const std::string dat = TransferFile("000005", {Trns("250.00"), Spl, Spl, Trns(), Spl});
     ASSERT_EQ(Import(dat), 0) << Error.text;
-    ExpectImported(dat, Iif(DefaultLine("TRNS", 0) + DefaultLine("SPL", 1) + DefaultLine("SPL", 2) +
-                            std::string(EndTrns) + DefaultLine("TRNS", 3) + DefaultLine("SPL", 4)));
+    ExpectImported(dat, Iif(DefaultLine("TRNS", 0, "250.00") + DefaultLine("SPL", 1, "-125.00") +
+                            DefaultLine("SPL", 2, "-125.00") + std::string(EndTrns) +
+                            DefaultLine("TRNS", 3) + DefaultLine("SPL", 4, "-125.00")));
+}
+
+// The column of a GLXFER.IIF line, counted from 0.
+std::string Column(const std::string& line, int column) {
+    std::size_t from = 0;
+    for (int c = 0; c < column; ++c) {
+        from = line.find('\t', from) + 1;
+    }
+    return line.substr(from, line.find('\t', from) - from);
 }
 
 struct TColumnCase {
@@ -127,16 +149,15 @@ TEST_F(TransferImportTest, RecordColumns) {
         {"blank debit takes the credit",
          {.Debit = "", .Credit = "50.00"},
          "TRNS\t0\tINVOICE\t12/15/26\tSales\tSmith\t-50.00\t1001\tConsulting\r\n"},
-        {"debit that is no number takes the credit",
-         {.Debit = "n/a", .Credit = "50.00"},
-         "TRNS\t0\tINVOICE\t12/15/26\tSales\tSmith\t-50.00\t1001\tConsulting\r\n"},
         {"negative credit loses its sign",
          {.Debit = "", .Credit = "-50.00"},
          "TRNS\t0\tINVOICE\t12/15/26\tSales\tSmith\t50.00\t1001\tConsulting\r\n"},
         {"negative debit stays",
          {.Debit = "-12.50", .Credit = "50.00"},
          "TRNS\t0\tINVOICE\t12/15/26\tSales\tSmith\t-12.50\t1001\tConsulting\r\n"},
-        {"no amount gives no line", {.Debit = "0.00", .Credit = ""}, ""},
+        {"leading zeros skipped on both sides",
+         {.Account = "0100"},
+         "TRNS\t0\tINVOICE\t12/15/26\tKept zeros\tSmith\t125.00\t1001\tConsulting\r\n"},
         {"leading zeros skipped",
          {.Account = "000123"},
          "TRNS\t0\tINVOICE\t12/15/26\tCash\tSmith\t125.00\t1001\tConsulting\r\n"},
@@ -155,12 +176,6 @@ TEST_F(TransferImportTest, RecordColumns) {
         {"inner blanks stay",
          {.Memo = "  Time  and fee", .Name = " Smith  Co"},
          "TRNS\t0\tINVOICE\t12/15/26\tSales\tSmith  Co\t125.00\t1001\tTime  and fee\r\n"},
-        {"split line first",
-         {.LineKind = '2'},
-         "SPL\t0\tINVOICE\t12/15/26\tSales\tSmith\t125.00\t1001\tConsulting\r\n"},
-        {"other line kind",
-         {.LineKind = '3'},
-         "\t0\tINVOICE\t12/15/26\tSales\tSmith\t125.00\t1001\tConsulting\r\n"},
         {"credit memo",
          {.Type = 'C', .Payment = "77"},
          "TRNS\t0\tCREDIT MEMO\t12/15/26\tSales\tSmith\t125.00\tCREDIT\tConsulting\r\n"},
@@ -182,43 +197,58 @@ TEST_F(TransferImportTest, RecordColumns) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const std::string dat = TransferFile("000001", {TransferRecord(c.Fields)});
+        // Each record opens a transaction that an SPL record of the opposite amount balances.
+        const std::string amount = c.Line.substr(0, c.Line.size() - 2).empty()
+                                       ? std::string()
+                                       : Column(std::string(c.Line), 6);
+        const bool negative = !amount.empty() && amount.front() == '-';
+        TTransferFields balance{.Debit = negative ? amount.substr(1) : "",
+                                .Credit = negative ? "" : amount,
+                                .LineKind = '2'};
+        const std::string dat =
+            TransferFile("000002", {TransferRecord(c.Fields), TransferRecord(balance)});
         ASSERT_EQ(Import(dat), 0) << Error.text;
-        ExpectImported(dat, Iif(c.Line));
+        ExpectImported(dat, Iif(std::string(c.Line) +
+                                DefaultLine("SPL", 1, negative ? amount.substr(1) : "-" + amount)));
     }
 }
 
 struct TTransactionCase {
     const char* Name;
-    std::vector<TTransferFields> Records;
+    std::vector<std::string> Records;
     std::string Body;
 };
 
 TEST_F(TransferImportTest, EveryLaterTrnsLineClosesTheTransactionBefore) {
+    const std::string noAmount = TransferRecord({.Debit = ""});
+    const std::string zeroSplit = TransferRecord({.Debit = "", .Credit = "0.00", .LineKind = '2'});
+    const std::string trns = DefaultLine("TRNS", 0) + DefaultLine("SPL", 1, "-125.00");
     const TTransactionCase cases[] = {
         {"TRNS after TRNS",
-         {{.LineKind = '1'}, {.LineKind = '1'}},
-         DefaultLine("TRNS", 0) + std::string(EndTrns) + DefaultLine("TRNS", 1)},
-        {"TRNS after another line kind",
-         {{.LineKind = '3'}, {.LineKind = '1'}},
-         DefaultLine("", 0) + std::string(EndTrns) + DefaultLine("TRNS", 1)},
-        {"TRNS without an amount",
-         {{.LineKind = '1'}, {.Debit = "", .LineKind = '1'}, {.LineKind = '2'}},
-         DefaultLine("TRNS", 0) + std::string(EndTrns) + DefaultLine("SPL", 2)},
-        {"split lines only",
-         {{.LineKind = '2'}, {.LineKind = '2'}},
-         DefaultLine("SPL", 0) + DefaultLine("SPL", 1)},
+         {Trns(), Spl, Trns(), Spl},
+         trns + std::string(EndTrns) + DefaultLine("TRNS", 2) + DefaultLine("SPL", 3, "-125.00")},
+        {"a zero SPL line of a TRNS with an amount stays",
+         {Trns(), zeroSplit, Spl},
+         DefaultLine("TRNS", 0) + DefaultLine("SPL", 1, "-0.00") +
+             DefaultLine("SPL", 2, "-125.00")},
+        // A no-charge invoice posts nothing: none of its lines is written, not even ENDTRNS.
+        {"a transaction without amounts is left out",
+         {Trns(), Spl, noAmount, zeroSplit, Trns(), Spl},
+         trns + std::string(EndTrns) + DefaultLine("TRNS", 4) + DefaultLine("SPL", 5, "-125.00")},
+        {"a first transaction without amounts is left out",
+         {noAmount, zeroSplit, Trns(), Spl},
+         DefaultLine("TRNS", 2) + DefaultLine("SPL", 3, "-125.00")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        std::vector<std::string> records;
-        for (const auto& fields : c.Records) {
-            records.push_back(TransferRecord(fields));
-        }
-        const std::string dat = TransferFile("00000" + std::to_string(records.size()), records);
+        const std::string dat =
+            TransferFile(CountField(static_cast<long long>(c.Records.size())), c.Records);
         ASSERT_EQ(Import(dat), 0) << Error.text;
         ExpectImported(dat, Iif(c.Body));
     }
+    const std::string nothing = TransferFile("000002", {noAmount, zeroSplit});
+    ASSERT_EQ(Import(nothing), 0) << Error.text;
+    ExpectImported(nothing, IifHeaders);
 }
 
 struct TLayoutCase {
@@ -227,8 +257,7 @@ struct TLayoutCase {
 };
 
 TEST_F(TransferImportTest, LineEndsAndTheEndOfTheText) {
-    const std::vector<std::string> lines = {TransferHeader("000003"), Kind('1'), Kind('2'),
-                                            Kind('1')};
+    const std::vector<std::string> lines = {TransferHeader("000003"), Trns(), Spl, ZeroTrns};
     const std::string crlf = WithLineEnds(lines, "\r\n");
     const TLayoutCase cases[] = {
         {"CR LF", crlf},
@@ -240,8 +269,8 @@ TEST_F(TransferImportTest, LineEndsAndTheEndOfTheText) {
         {"trailing empty lines", crlf + "\r\n\n\r\n"},
         {"trailing empty lines and Ctrl-Z", crlf + "\r\n\r\n\x1A"},
     };
-    const std::string iif = Iif(DefaultLine("TRNS", 0) + DefaultLine("SPL", 1) +
-                                std::string(EndTrns) + DefaultLine("TRNS", 2));
+    const std::string iif = Iif(DefaultLine("TRNS", 0) + DefaultLine("SPL", 1, "-125.00") +
+                                std::string(EndTrns) + DefaultLine("TRNS", 2, "-0.00"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         ASSERT_EQ(Import(c.Dat), 0) << Error.text;
@@ -252,7 +281,7 @@ TEST_F(TransferImportTest, LineEndsAndTheEndOfTheText) {
 TEST_F(TransferImportTest, OnlyTheRecordCountIsZeroedAndTheNextRunFindsNothing) {
     for (const char* count : {"000003", "     3", "3     ", "+00003"}) {
         SCOPED_TRACE(count);
-        const std::string dat = TransferFile(count, {Kind('1'), Kind('2'), Kind('2')});
+        const std::string dat = TransferFile(count, Transaction(2));
         ASSERT_EQ(Import(dat), 0) << Error.text;
         const std::string iif = Dir.Read("GLXFER.IIF");
         EXPECT_EQ(Dir.Read("GLXFER.DAT"), Consumed(dat));
@@ -284,10 +313,18 @@ std::string WithByte(std::string record, std::size_t offset, char byte) {
 }
 
 TEST_F(TransferImportTest, FailuresLeaveBothFilesAsTheyWere) {
-    const std::string r = Kind('1');
+    const std::string r = ZeroTrns;
     const std::string three = TransferFile("000003", {r, r, r});
     const std::string signature = "Import failure. Signature error in file %s\n";
     const std::string mismatch = "Import failure. Record count mismatch in file %s\n";
+    const auto fewer = [&](int counted, int held) {
+        return mismatch + "The header counts " + std::to_string(counted) +
+               " records, but the file holds " + std::to_string(held) + ".\n";
+    };
+    const auto more = [&](int counted) {
+        return mismatch + "The header counts " + std::to_string(counted) +
+               " records, but the file holds more.\n";
+    };
     const std::string header = TransferHeader("000001");
     const TFailureCase cases[] = {
         {"no transfer file", std::nullopt, 0, "Error", "Kronwell transfer file %s not found."},
@@ -310,15 +347,14 @@ TEST_F(TransferImportTest, FailuresLeaveBothFilesAsTheyWere) {
          "Import failure. Invalid record count in file %s\n"},
         {"origin mark before a negative count",
          TransferHeader("-00001", "ABC") + "\r\n" + r + "\r\n", 0, "Error", signature},
-        {"header only", TransferFile("000001", {}), 0, "Error", mismatch},
-        {"fewer records", TransferFile("000003", {r, r}), 0, "Error", mismatch},
+        {"header only", TransferFile("000001", {}), 0, "Error", fewer(1, 0)},
+        {"fewer records", TransferFile("000003", {r, r}), 0, "Error", fewer(3, 2)},
         {"fewer records and empty lines", TransferFile("000003", {r, r}) + "\r\n\r\n", 0, "Error",
-         mismatch},
-        {"more records", TransferFile("000002", {r, r, r}), 0, "Error", mismatch},
+         fewer(3, 2)},
+        {"more records", TransferFile("000002", {r, r, r}), 0, "Error", more(2)},
         {"more records after empty lines", TransferFile("000002", {r, r}) + "\r\n" + r + "\r\n", 0,
-         "Error", mismatch},
-        {"more records behind a short line", TransferFile("000001", {r, "x"}), 0, "Error",
-         mismatch},
+         "Error", more(2)},
+        {"more records behind a short line", TransferFile("000001", {r, "x"}), 0, "Error", more(1)},
         {"empty line between records", TransferFile("000002", {r, "", r}), 0, "Error",
          "Import failure. Malformed record 2 in file %s\n"},
         {"record one short", TransferFile("000002", {r, r.substr(0, 125)}), 0, "Error",
@@ -333,10 +369,6 @@ TEST_F(TransferImportTest, FailuresLeaveBothFilesAsTheyWere) {
          TransferFile("000002", {r, TransferRecord({.Account = "0009999"})}), 0, "Error",
          "Invalid account number found in file %s\nAccount 0009999 of record 2 is not in the "
          "chart of accounts /books/CHART.IIF.\n"},
-        {"leading zeros are not part of the number",
-         TransferFile("000001", {TransferRecord({.Account = "0100"})}), 0, "Error",
-         "Invalid account number found in file %s\nAccount 0100 of record 1 is not in the chart "
-         "of accounts /books/CHART.IIF.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -360,7 +392,7 @@ TEST_F(TransferImportTest, FailuresLeaveBothFilesAsTheyWere) {
 }
 
 TEST_F(TransferImportTest, TargetThatCannotBeMade) {
-    const std::string dat = TransferFile("000001", {Kind('1')});
+    const std::string dat = TransferFile("000001", {Trns()});
     ASSERT_TRUE(std::filesystem::create_directory(Target()));
     EXPECT_EQ(Import(dat), -1);
     EXPECT_EQ(Error.code, 0);
@@ -371,7 +403,7 @@ TEST_F(TransferImportTest, TargetThatCannotBeMade) {
 }
 
 TEST_F(TransferImportTest, NoIndexMeansNoAccount) {
-    const std::string dat = TransferFile("000001", {Kind('1')});
+    const std::string dat = TransferFile("000001", {Trns()});
     Dir.Write("GLXFER.DAT", dat);
     AccountIndex.reset();
     TTransferImport job(Source(), Target());
@@ -393,7 +425,7 @@ TEST_F(TransferImportTest, ProgressShowsThePercentageOfRecordsConverted) {
     TRecordingBackend ui;
     RegisterProgramResources();
     TRecordingMeter meter;
-    Dir.Write("GLXFER.DAT", TransferFile("000003", {Kind('1'), Kind('2'), Kind('2')}));
+    Dir.Write("GLXFER.DAT", TransferFile("000003", Transaction(2)));
     FillIndex();
     TTransferImport job(Source(), Target());
     ASSERT_EQ(job.Run(&meter), 0) << job.LastError().text;
@@ -434,9 +466,9 @@ struct TMarkCase {
 };
 
 TEST_F(TransferImportTest, FailedMarkingIsReportedAndKeepsTheOutput) {
-    const std::string dat = TransferFile("000002", {Kind('1'), Kind('2')});
-    const std::string newer = TransferFile("000003", {Kind('1'), Kind('2'), Kind('2')});
-    const std::string rewritten = TransferFile("000004", {Kind('1'), Kind('2')});
+    const std::string dat = TransferFile("000002", Transaction(1));
+    const std::string newer = TransferFile("000003", Transaction(2));
+    const std::string rewritten = TransferFile("000004", Transaction(1));
     const TMarkCase cases[] = {
         {"reopening fails", [](const TTempDir&) { return false; }, dat, false},
         {"a new transfer file took its place",
@@ -474,7 +506,8 @@ TEST_F(TransferImportTest, FailedMarkingIsReportedAndKeepsTheOutput) {
                             : "Could not mark " + Source() + " as imported. " + Target() +
                                   " is complete, but the transfer is still waiting: running the "
                                   "link again would import the same transactions twice.\n");
-        EXPECT_EQ(Dir.Read("GLXFER.IIF"), Iif(DefaultLine("TRNS", 0) + DefaultLine("SPL", 1)));
+        EXPECT_EQ(Dir.Read("GLXFER.IIF"),
+                  Iif(DefaultLine("TRNS", 0) + DefaultLine("SPL", 1, "-125.00")));
         EXPECT_EQ(Dir.Read("GLXFER.DAT"), c.DatAfter);
         EXPECT_EQ(Dir.Listing(), "GLXFER.DAT GLXFER.IIF");
     }
@@ -483,7 +516,7 @@ TEST_F(TransferImportTest, FailedMarkingIsReportedAndKeepsTheOutput) {
 TEST_F(TransferImportTest, SixDigitCountsAreAccepted) {
     for (const char* count : {"999999", "032768", "100000"}) {
         SCOPED_TRACE(count);
-        Dir.Write("GLXFER.DAT", TransferFile(count, {Kind('1')}));
+        Dir.Write("GLXFER.DAT", TransferFile(count, {ZeroTrns}));
         TTransferImport job(Source(), Target());
         ASSERT_EQ(job.OpenSource("r"), 0);
         EXPECT_EQ(job.CheckHeader(), 0) << job.LastError().text;
@@ -494,12 +527,11 @@ TEST_F(TransferImportTest, SixDigitCountsAreAccepted) {
 // Record numbers beyond the 16-bit range keep counting.
 TEST_F(TransferImportTest, MoreRecordsThanASixteenBitCountHolds) {
     constexpr int count = 32769;
-    const std::string record = Kind('2');
-    std::string dat = TransferHeader("032769") + "\r\n";
-    std::string body;
-    for (int i = 0; i < count; ++i) {
-        dat += record + "\r\n";
-        body += DefaultLine("SPL", i);
+    std::string dat = TransferHeader("032769") + "\r\n" + Trns("4096000.00") + "\r\n";
+    std::string body = DefaultLine("TRNS", 0, "4096000.00");
+    for (int i = 1; i < count; ++i) {
+        dat += Spl + "\r\n";
+        body += DefaultLine("SPL", i, "-125.00");
     }
     ASSERT_EQ(Import(dat), 0) << Error.text;
     ExpectImported(dat, Iif(body));

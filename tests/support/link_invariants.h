@@ -141,8 +141,9 @@ inline std::string BrokenHistory(const TTempDir& dir, const TLinkFiles& complete
 }
 
 // A link directory: a chart of the accounts 1 to accounts, a waiting transfer of that many
-// records, alternating TRNS and SPL lines over the accounts, and the GLCOAT.DAT and GLXFER.IIF of
-// an earlier run.
+// records, alternating TRNS and SPL lines over the accounts (the last transaction takes the last
+// two SPL lines when the count is odd), each transaction balanced, and the GLCOAT.DAT and
+// GLXFER.IIF of an earlier run.
 inline TLinkFiles LayLink(const TTempDir& dir, int accounts = 3, int records = 3) {
     std::vector<std::pair<std::string, std::string>> chart;
     for (int n = 1; n <= accounts; ++n) {
@@ -151,8 +152,13 @@ inline TLinkFiles LayLink(const TTempDir& dir, int accounts = 3, int records = 3
     dir.Write("CHART.IIF", ChartFile(chart));
     std::vector<std::string> lines;
     for (int n = 0; n < records; ++n) {
-        lines.push_back(TransferRecord(
-            {.Account = std::to_string(n % accounts + 1), .LineKind = n % 2 == 0 ? '1' : '2'}));
+        const bool trns = n % 2 == 0 && !(n == records - 1 && n > 0);
+        const int spls = trns ? (n + 3 == records ? 2 : n + 1 < records ? 1 : 0) : 0;
+        TTransferFields fields{.Account = std::to_string(n % accounts + 1),
+                               .LineKind = trns ? '1' : '2'};
+        fields.Debit = trns ? std::to_string(125 * spls) + ".00" : "";
+        fields.Credit = trns ? "" : "125.00";
+        lines.push_back(TransferRecord(fields));
     }
     dir.Write("GLXFER.DAT", TransferFile(CountField(records), lines));
     dir.Write("GLCOAT.DAT", "GLCOAT.DAT of an earlier run\r\n");

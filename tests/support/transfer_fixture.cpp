@@ -20,6 +20,14 @@ std::string TransferRecord(const TTransferFields& f) {
            Left(f.Name, 15) + "   " + f.LineKind + std::string(9, ' ');
 }
 
+std::vector<std::string> BalancedTransaction(const TTransferFields& fields) {
+    TTransferFields split = fields;
+    split.Credit = fields.Debit;
+    split.Debit = "";
+    split.LineKind = '2';
+    return {TransferRecord(fields), TransferRecord(split)};
+}
+
 std::string CountField(long long count) {
     const std::string digits = std::to_string(count);
     return std::string(6 - digits.size(), '0') + digits;

@@ -19,6 +19,9 @@ struct TTransferFields {
 
 // One 126-character record, without its line end.
 std::string TransferRecord(const TTransferFields& fields);
+// A TRNS record of these fields and the SPL record that balances it: the same fields with the
+// debit as a credit, on line kind 2.
+std::vector<std::string> BalancedTransaction(const TTransferFields& fields = {});
 // A record count as the header's six-digit field: 42 gives "000042".
 std::string CountField(long long count);
 // The 126-character header with a record-count field of exactly six characters.
