@@ -71,6 +71,9 @@ TAmountRead ReadPlainCents(std::string_view text, long long& cents) {
         // "5.5" is fifty cents.
         value += (decimals[0] - '0') * 10 + (decimals.size() == 2 ? decimals[1] - '0' : 0);
     }
+    if (value > LLONG_MAX) {
+        return TAmountRead::TooLarge;
+    }
     cents = static_cast<long long>(negative ? -value : value);
     return TAmountRead::Plain;
 }
