@@ -1,6 +1,7 @@
 // The terminal program run as a user runs it: a child process on real files.
 
 #include "jobs/utf8_path.h"
+#include "tests/support/iif_assertions.h"
 #include "tests/support/run_program.h"
 #include "tests/support/sample_link.h"
 #include "tests/support/temp_dir.h"
@@ -86,6 +87,7 @@ TEST_F(ConsoleRun, ASecondRunFindsNothingToImportAndKeepsTheImport) {
     EXPECT_EQ(again.Out, AboutText());
     EXPECT_EQ(again.Err, "Nothing to be imported in file " + Transfer + "\n");
     EXPECT_EQ(Dir.Read("GLXFER.IIF"), SampleIif);
+    EXPECT_TRUE(PostsAsWritten(Dir.Read("GLXFER.IIF")));
     EXPECT_EQ(Dir.Read("GLXFER.DAT"), Consumed());
 }
 

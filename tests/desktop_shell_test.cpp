@@ -6,6 +6,7 @@
 #include "platform/qt/record_widget.h"
 #include "tests/support/desktop_driver.h"
 #include "tests/support/desktop_session.h"
+#include "tests/support/iif_assertions.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
@@ -156,6 +157,7 @@ TEST_F(DesktopRun, AWholeLinkShowsItsBoxesAndProgressAndEndsWithStatus0) {
 
     EXPECT_TRUE(Dir.Exists("GLCOAT.DAT"));
     EXPECT_THAT(Dir.Read("GLXFER.IIF"), HasSubstr("!TRNS"));
+    EXPECT_TRUE(PostsAsWritten(Dir.Read("GLXFER.IIF")));
     EXPECT_EQ(Dir.Read("GLXFER.DAT").substr(20, 6), "000000");
 }
 

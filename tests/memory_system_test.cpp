@@ -4,6 +4,7 @@
 
 #include "app/console_front_end.h"
 #include "jobs/system.h"
+#include "tests/support/iif_assertions.h"
 #include "tests/support/memory_system.h"
 #include "tests/support/temp_dir.h"
 
@@ -504,6 +505,7 @@ TEST(MemorySystem, ALinkWritesWhatItWritesOnDisk) {
     memory.PutFile(dir.File("GLXFER.DAT"), Sample("GLXFER.DAT"));
     ASSERT_EQ(LinkOn(memory, dir.File("CHART.IIF")), ExitCompleted);
     EXPECT_EQ(memory.FileBytes(dir.File("GLXFER.IIF")), dir.Read("GLXFER.IIF"));
+    EXPECT_TRUE(PostsAsWritten(dir.Read("GLXFER.IIF")));
     EXPECT_EQ(memory.FileBytes(dir.File("GLXFER.DAT")), dir.Read("GLXFER.DAT"));
     EXPECT_EQ(memory.FileBytes(dir.File("GLCOAT.DAT")).value_or("").substr(20),
               dir.Read("GLCOAT.DAT").substr(20));

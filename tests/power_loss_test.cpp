@@ -9,6 +9,7 @@
 #include "jobs/file_paths.h"
 #include "jobs/link_history.h"
 #include "jobs/stale_temporaries.h"
+#include "tests/support/iif_assertions.h"
 #include "tests/support/memory_system.h"
 #include "tests/support/power_loss_model.h"
 #include "tests/support/temp_dir.h"
@@ -183,6 +184,7 @@ TLink SampleLink() {
     system.PutFile(Books + "GLXFER.DAT", Sample("GLXFER.DAT"));
     TLink link;
     Recorded(link, system);
+    EXPECT_TRUE(PostsAsWritten(link.Import));
     return link;
 }
 

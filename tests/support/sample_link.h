@@ -2,6 +2,7 @@
 // What the link writes for the shipped sample (examples/CHART.IIF and examples/GLXFER.DAT), the
 // same for every program that runs it: GLCOAT.DAT after its dated header line, and GLXFER.IIF.
 
+#include "tests/support/iif_assertions.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -57,5 +58,6 @@ inline void ExpectSampleLinked(const TTempDir& dir, const std::string& waiting) 
     EXPECT_EQ(chart.substr(20, 44), SampleChartHeaderTail);
     EXPECT_EQ(chart.substr(64), SampleChartLines());
     EXPECT_EQ(dir.Read("GLXFER.IIF"), SampleIif);
+    EXPECT_TRUE(PostsAsWritten(dir.Read("GLXFER.IIF")));
     EXPECT_EQ(dir.Read("GLXFER.DAT"), ConsumedTransfer(waiting));
 }
