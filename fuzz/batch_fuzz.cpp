@@ -9,6 +9,7 @@
 #include "jobs/account_index.h"
 #include "jobs/job_progress.h"
 #include "jobs/transfer_import.h"
+#include "tests/support/iif_reader.h"
 
 #include <climits>
 #include <functional>
@@ -86,6 +87,9 @@ TBatchSettings Batches(std::size_t bytes, unsigned helpers) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view transfer(reinterpret_cast<const char*>(data), size);
     const TOutcome expected = Import(transfer, OneAtATime());
+    if (expected.Status == 0 && !ReadIifTransactions(expected.Iif).Ok) {
+        FuzzFailure("a completed import wrote a GLXFER.IIF that would not be posted as written");
+    }
     const TBatchSettings layouts[] = {Batches(1, 2), Batches(300, 3), Batches(4000, 3)};
     // Under the fuzzer each input is batched in one layout, picked by its hash, so that a session
     // keeps its rate and still gives every layout a third of the inputs; the replay tries all.

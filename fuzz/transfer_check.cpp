@@ -6,6 +6,7 @@
 #include "jobs/glxfer_iif.h"
 #include "jobs/glxfer_record.h"
 #include "jobs/transfer_import.h"
+#include "tests/support/iif_reader.h"
 
 #include <algorithm>
 #include <charconv>
@@ -74,6 +75,12 @@ void CheckFiles(TFuzzWorkspace& workspace, int status, std::string_view transfer
         FuzzFailure("an import did not leave GLXFER.IIF and a consumed GLXFER.DAT");
     } else {
         CheckIif(iif);
+        // A completed import whose file the accounting program would refuse, or post unbalanced,
+        // is a failure reported as success.
+        if (!ReadIifTransactions(iif).Ok) {
+            FuzzFailure(
+                "a completed import wrote a GLXFER.IIF that would not be posted as written");
+        }
     }
     if (workspace.Listing() != (status == 0 ? "GLXFER.DAT GLXFER.IIF" : "GLXFER.DAT")) {
         FuzzFailure("the import left a file of its own behind");

@@ -6,6 +6,7 @@
 
 #include "jobs/utf8_path.h"
 #include "tests/support/held_file.h"
+#include "tests/support/iif_assertions.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
@@ -412,6 +413,7 @@ void ExpectOutputs(const THostileCase& c, const std::string& prefix, const TSnap
     }
     if (Writes(c, "GLXFER.IIF")) {
         EXPECT_EQ(after.at(prefix + "GLXFER.IIF").Bytes.substr(0, 6), "!TRNS\t");
+        EXPECT_TRUE(PostsAsWritten(after.at(prefix + "GLXFER.IIF").Bytes));
     }
     if (Writes(c, "GLXFER.DAT")) {
         EXPECT_EQ(after.at(prefix + "GLXFER.DAT").Bytes,

@@ -165,6 +165,9 @@ void Recorded(TLink& link, TMemorySystem& system, int status = ExitCompleted) {
     link.Chart = Bytes(system, "GLCOAT.DAT").value_or("");
     link.Import = Bytes(system, "GLXFER.IIF").value_or("");
     link.Marked = Bytes(system, "GLXFER.DAT").value_or("");
+    if (status == ExitCompleted) {
+        EXPECT_TRUE(PostsAsWritten(link.Import));
+    }
     link.KeptFiles = KeptFiles(system);
     link.LogLines = LogLines(system);
     link.KeptCharts.insert(link.Chart);
@@ -184,7 +187,6 @@ TLink SampleLink() {
     system.PutFile(Books + "GLXFER.DAT", Sample("GLXFER.DAT"));
     TLink link;
     Recorded(link, system);
-    EXPECT_TRUE(PostsAsWritten(link.Import));
     return link;
 }
 

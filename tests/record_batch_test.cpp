@@ -10,6 +10,7 @@
 #include "jobs/worker_pool.h"
 #include "progress/meter_dialog.h"
 #include "resources/program_resources.h"
+#include "tests/support/iif_assertions.h"
 #include "tests/support/one_processor.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/recording_meter.h"
@@ -323,6 +324,9 @@ void ExpectSameOutcome(const TOutcome& batched, const TOutcome& expected) {
 
 void ExpectBatchesGiveWhatOneAtATimeGives(const std::string& dat) {
     const TOutcome expected = Import(dat, OneAtATime());
+    if (expected.Result == 0) {
+        EXPECT_TRUE(PostsAsWritten(expected.Iif));
+    }
     for (const TBatchSettings& batching : Batchings()) {
         SCOPED_TRACE("batch of " + std::to_string(batching.BatchBytes) + " bytes, stretches of " +
                      std::to_string(batching.MinStretch) + ", " + std::to_string(batching.Helpers) +

@@ -2,6 +2,7 @@
 #include "jobs/transfer_import.h"
 #include "progress/meter_dialog.h"
 #include "resources/program_resources.h"
+#include "tests/support/iif_assertions.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/recording_meter.h"
 #include "tests/support/temp_dir.h"
@@ -108,6 +109,7 @@ protected:
 
     void ExpectImported(const std::string& dat, std::string_view iif) {
         EXPECT_EQ(Dir.Read("GLXFER.IIF"), iif);
+        EXPECT_TRUE(PostsAsWritten(Dir.Read("GLXFER.IIF")));
         EXPECT_EQ(Dir.Read("GLXFER.DAT"), Consumed(dat));
         EXPECT_EQ(Dir.Listing(), "GLXFER.DAT GLXFER.IIF");
     }

@@ -4,6 +4,7 @@
 // GLXFER.IIF is complete. Shared by the tests that fail, kill and race real runs.
 
 #include "jobs/stale_temporaries.h"
+#include "tests/support/iif_reader.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
 
@@ -97,6 +98,12 @@ inline std::vector<std::string> Strangers(const TTempDir& dir, bool allowLeftove
 inline std::string BrokenInvariants(const TLinkFiles& now, const TLinkFiles& before,
                                     const TLinkFiles& complete) {
     std::string broken;
+    // The complete file is what a good run writes, so it must be one the accounting program
+    // posts as written (a caller that expects no run to complete passes the earlier files).
+    if (const TIifReadResult read = ReadIifTransactions(complete.Import);
+        complete.Import != before.Import && !read.Ok) {
+        broken += "the complete GLXFER.IIF would not be posted: " + DescribeIifRead(read) + "; ";
+    }
     if (WithoutDate(now.Chart) != WithoutDate(before.Chart) &&
         WithoutDate(now.Chart) != WithoutDate(complete.Chart)) {
         broken += "GLCOAT.DAT is neither the earlier nor the complete file; ";
