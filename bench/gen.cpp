@@ -9,6 +9,8 @@
 // form transactions that the link accepts: each balances, and names only accounts that its
 // number finds alone in the chart.
 
+#include "jobs/glxfer_record.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -208,17 +210,6 @@ void WriteChart(TOutput& out, TRandom& random, const std::vector<TAccount>& acco
     out.Put("!CLASS\tNAME\tREFNUM\r\nCLASS\tMain\t1\r\n");
 }
 
-std::string Left(std::string_view text, std::size_t width) {
-    std::string field(text.substr(0, width));
-    field.resize(width, ' ');
-    return field;
-}
-
-std::string Right(std::string_view text, std::size_t width) {
-    text = text.substr(0, width);
-    return std::string(width - text.size(), ' ') + std::string(text);
-}
-
 std::string Amount(TRandom& random) {
     const std::uint64_t cents = 1 + random.Below(9999999);
     return std::to_string(cents / 100) + "." + (cents % 100 < 10 ? "0" : "") +
@@ -229,8 +220,8 @@ std::string AccountField(TRandom& random, const TAccount& account) {
     if (account.Number.empty()) {
         return random.OneIn(2) ? std::string(15, '0') : std::string(15, ' ');
     }
-    const std::size_t room = 15 - account.Number.size();
-    return Left(std::string(random.Below(room + 1), '0') + account.Number, 15);
+    const std::size_t room = GlxferLayout::AccountField.Width - account.Number.size();
+    return std::string(random.Below(room + 1), '0') + account.Number;
 }
 
 std::string Cents(long long cents) {
@@ -239,9 +230,10 @@ std::string Cents(long long cents) {
            (magnitude % 100 < 10 ? "0" : "") + std::to_string(magnitude % 100);
 }
 
-// The debit and credit fields of an SPL record, and the AMOUNT it adds to its transaction.
+// The debit and credit fields of a record, and the AMOUNT it adds to its transaction.
 struct TAmounts {
-    std::string Fields; // 24 characters
+    std::string Debit;
+    std::string Credit;
     long long Cents = 0;
 };
 
@@ -256,31 +248,31 @@ TAmounts SplitAmounts(TRandom& random) {
     const std::string amount = Amount(random);
     switch (random.Below(10)) {
     case 0: // zero debit, so the credit is used
-        return {Right("0.00", 12) + Right(amount, 12), -CentsOf(amount)};
+        return {"0.00", amount, -CentsOf(amount)};
     case 1: // a credit that is already negative
-        return {std::string(12, ' ') + Right("-" + amount, 12), CentsOf(amount)};
+        return {"", "-" + amount, CentsOf(amount)};
     case 2: // no amount at all: no line
-        return {std::string(24, ' '), 0};
+        return {"", "", 0};
     case 3: // a negative debit stays as it is
-        return {Right("-" + amount, 12) + std::string(12, ' '), -CentsOf(amount)};
+        return {"-" + amount, "", -CentsOf(amount)};
     case 4:
     case 5:
     case 6:
-        return {Right(amount, 12) + std::string(12, ' '), CentsOf(amount)};
+        return {amount, "", CentsOf(amount)};
     default:
-        return {std::string(12, ' ') + Right(amount, 12), -CentsOf(amount)};
+        return {"", amount, -CentsOf(amount)};
     }
 }
 
 // The TRNS record's fields for the AMOUNT that balances its SPL records.
-std::string BalancingAmounts(TRandom& random, long long cents) {
+TAmounts BalancingAmounts(TRandom& random, long long cents) {
     if (cents == 0) {
-        return std::string(12, ' ') + Right("0.00", 12);
+        return {"", "0.00", 0};
     }
     if (cents < 0 && random.OneIn(2)) {
-        return std::string(12, ' ') + Right(Cents(-cents), 12); // a credit
+        return {"", Cents(-cents), cents}; // a credit
     }
-    return Right(Cents(cents), 12) + std::string(12, ' ');
+    return {Cents(cents), "", cents};
 }
 
 std::string Memo(TRandom& random) {
@@ -298,21 +290,20 @@ std::string Memo(TRandom& random) {
 }
 
 std::string Record(TRandom& random, const TAccount& account, std::size_t index, char kind,
-                   const std::string& amounts) {
+                   const TAmounts& amounts) {
     static constexpr std::string_view Types = "CIPXi";
     char date[16];
     std::snprintf(date, sizeof date, "%02d/%02d/26", static_cast<int>(1 + random.Below(12)),
                   static_cast<int>(1 + random.Below(28)));
-    std::string record = Left(date, 8) + AccountField(random, account) + Left(Memo(random), 30);
-    record += amounts;
-    record.push_back(Types[random.Below(Types.size())]);
-    record += Left(random.OneIn(6) ? "" : std::to_string(1000 + index % 900000), 10);
-    record += Left(random.OneIn(6) ? "" : std::to_string(500 + index % 700000), 10);
-    record += Left(random.OneIn(5) ? "" : ClientNames[random.Below(ClientNames.size())], 15);
-    record += "   ";
-    record.push_back(kind);
-    record += std::string(9, ' ');
-    return record;
+    const std::string number = AccountField(random, account);
+    const std::string memo = Memo(random);
+    const char type = Types[random.Below(Types.size())];
+    const std::string invoice = random.OneIn(6) ? "" : std::to_string(1000 + index % 900000);
+    const std::string payment = random.OneIn(6) ? "" : std::to_string(500 + index % 700000);
+    const std::string_view name =
+        random.OneIn(5) ? std::string_view() : ClientNames[random.Below(ClientNames.size())];
+    return WriteGlxferRecord(
+        {date, number, memo, amounts.Debit, amounts.Credit, type, invoice, payment, name, kind});
 }
 
 void WriteTransfer(TOutput& out, TRandom& random, const std::vector<TAccount>& accounts,
@@ -325,9 +316,7 @@ void WriteTransfer(TOutput& out, TRandom& random, const std::vector<TAccount>& a
     }
     char count[8];
     std::snprintf(count, sizeof count, "%6zu", records);
-    out.Put(
-        Left(std::string("GLXFER.DAT  12/15/26") + count + "K-W time and billing transfer", 126) +
-        "\r\n");
+    out.Put(WriteGlxferHeader("12/15/26", count, "K-W time and billing transfer") + "\r\n");
     const auto account = [&]() -> const TAccount& {
         return accounts[referable[random.Below(referable.size())]];
     };
@@ -340,14 +329,14 @@ void WriteTransfer(TOutput& out, TRandom& random, const std::vector<TAccount>& a
         std::vector<TAmounts> amounts;
         long long sum = 0;
         for (std::size_t s = 0; s < splits; ++s) {
-            amounts.push_back(noCharge ? TAmounts{std::string(24, ' '), 0} : SplitAmounts(random));
+            amounts.push_back(noCharge ? TAmounts{} : SplitAmounts(random));
             sum += amounts.back().Cents;
         }
-        const std::string trns = noCharge ? std::string(24, ' ') : BalancingAmounts(random, -sum);
+        const TAmounts trns = noCharge ? TAmounts{} : BalancingAmounts(random, -sum);
         out.Put(Record(random, account(), index, '1', trns) + end(index));
         ++index;
         for (const TAmounts& split : amounts) {
-            out.Put(Record(random, account(), index, '2', split.Fields) + end(index));
+            out.Put(Record(random, account(), index, '2', split) + end(index));
             ++index;
         }
     }

@@ -1,6 +1,7 @@
 #include "fuzz/glxfer_mutator.h"
 
 #include "fuzz/transfer_chart.h"
+#include "jobs/decimal.h"
 #include "jobs/glxfer_record.h"
 
 #include <algorithm>
@@ -75,17 +76,8 @@ std::string FreshHeader(std::size_t records) {
 std::string FreshRecord(TRandom& random) {
     const std::span<const TTransferAccount> accounts = TransferChartAccounts();
     const TTransferAccount& account = accounts[Below(random, accounts.size())];
-    std::string record = Fitted("12/15/26", DateField.Width);
-    record += Fitted(account.Number, AccountField.Width);
-    record += Fitted("Consulting", MemoField.Width);
-    record += RightAligned("125.00", DebitField.Width);
-    record += Fitted("", CreditField.Width);
-    record += "I";
-    record += Fitted("1001", InvoiceField.Width);
-    record += Fitted("", PaymentField.Width);
-    record += Fitted("Smith", NameField.Width);
-    record += "   1";
-    return Fitted(record, GlxferLineLength);
+    return WriteGlxferRecord(
+        {"12/15/26", account.Number, "Consulting", "125.00", "", 'I', "1001", "", "Smith", '1'});
 }
 
 TLineEnd EndOf(std::string_view& line) {
@@ -425,15 +417,39 @@ void SetRealCount(TGlxferFile& file) {
     Put(file.Header, CountField, count);
 }
 
+// Sets the TRNS record of the transaction around a record to the amount that balances its SPL
+// records, so that mutations of whole, balanced transactions reach the paths of a completed
+// link, which the accounting program's rule (a transaction sums to zero) would rarely let a
+// random change reach.
+void BalanceTransaction(TRandom& random, TGlxferFile& file) {
+    std::size_t first = Below(random, file.Records.size());
+    while (first > 0 && file.Records[first][LineKindField.Offset] != '1') {
+        --first;
+    }
+    long long sum = 0;
+    for (std::size_t r = first + 1;
+         r < file.Records.size() && file.Records[r][LineKindField.Offset] != '1'; ++r) {
+        const TGlxferRecord split = ReadGlxferRecord(file.Records[r]);
+        const long long debit = ReadPlainAmount(split.Debit).value_or(0);
+        sum += debit != 0 ? debit : -ReadPlainAmount(split.Credit).value_or(0);
+    }
+    std::string& trns = file.Records[first];
+    trns.replace(DebitField.Offset, DebitField.Width,
+                 RightAligned(FormatCents(-sum), DebitField.Width));
+    trns.replace(CreditField.Offset, CreditField.Width, std::string(CreditField.Width, ' '));
+}
+
 void MutateOnce(TRandom& random, TGlxferFile& file) {
     if (file.Records.empty()) {
         file.Records.push_back(FreshRecord(random));
         file.Ends.push_back(TLineEnd::CrLf);
         return;
     }
-    const std::size_t choice = Below(random, 20);
+    const std::size_t choice = Below(random, 21);
     if (choice < 10) {
         MutateRecordField(random, file);
+    } else if (choice == 20) {
+        BalanceTransaction(random, file);
     } else if (choice < 13) {
         MutateRecords(random, file);
     } else if (choice < 15) {

@@ -1,5 +1,6 @@
 #include "jobs/glxfer_record.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -24,7 +25,43 @@ std::string_view Trimmed(std::string_view line, TField field) {
     return TrimBlanks(Cut(line, field));
 }
 
+void PutLeft(std::string& line, TField field, std::string_view text) {
+    line.replace(field.Offset, std::min(text.size(), field.Width), text.substr(0, field.Width));
+}
+
+void PutRight(std::string& line, TField field, std::string_view text) {
+    text = text.substr(0, field.Width);
+    line.replace(field.Offset + field.Width - text.size(), text.size(), text);
+}
+
 } // namespace
+
+std::string WriteGlxferRecord(const TGlxferFieldTexts& fields) {
+    std::string line(GlxferLineLength, ' ');
+    PutLeft(line, DateField, fields.Date);
+    PutLeft(line, AccountField, fields.Account);
+    PutLeft(line, MemoField, fields.Memo);
+    PutRight(line, DebitField, fields.Debit);
+    PutRight(line, CreditField, fields.Credit);
+    line[TypeLetterField.Offset] = fields.TypeLetter;
+    PutLeft(line, InvoiceField, fields.Invoice);
+    PutLeft(line, PaymentField, fields.Payment);
+    PutLeft(line, NameField, fields.Name);
+    line[LineKindField.Offset] = fields.LineKind;
+    return line;
+}
+
+std::string WriteGlxferHeader(std::string_view date, std::string_view count,
+                              std::string_view originAndRest) {
+    constexpr TField DateOfHeader{SignatureField.Width, CountField.Offset - SignatureField.Width};
+    std::string line(GlxferLineLength, ' ');
+    PutLeft(line, SignatureField, GlxferSignature);
+    PutLeft(line, DateOfHeader, date);
+    PutLeft(line, CountField, count);
+    PutLeft(line, TField{OriginMarkField.Offset, GlxferLineLength - OriginMarkField.Offset},
+            originAndRest);
+    return line;
+}
 
 TGlxferHeader ReadGlxferHeader(std::string_view line) {
     return TGlxferHeader{Cut(line, SignatureField), Cut(line, CountField),

@@ -4,6 +4,7 @@
 // into the line, so reading a record allocates nothing.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 inline constexpr std::size_t GlxferLineLength = 126;
@@ -58,6 +59,30 @@ struct TGlxferRecord {
     std::string_view Name;
     char LineKind = ' ';
 };
+
+// The fields of a record as whatever writes one gives them (a test's fixture, the benchmark's
+// generator, a fuzzer): texts as they are, to be put in their places by the layout.
+struct TGlxferFieldTexts {
+    std::string_view Date;
+    std::string_view Account;
+    std::string_view Memo;
+    std::string_view Debit;
+    std::string_view Credit;
+    char TypeLetter = 'I';
+    std::string_view Invoice;
+    std::string_view Payment;
+    std::string_view Name;
+    char LineKind = '1';
+};
+
+// A record of 126 characters, without its line end, as the billing program writes it: each text
+// cut to its field, the amounts aligned to the right, every other text to the left, blanks
+// wherever no field lies.
+std::string WriteGlxferRecord(const TGlxferFieldTexts& fields);
+// The 126 characters of a header: the signature, a date, the count field (cut or filled with
+// blanks to its width) and the origin mark with what follows it.
+std::string WriteGlxferHeader(std::string_view date, std::string_view count,
+                              std::string_view originAndRest);
 
 // A line shorter than the layout gives empty fields where it has no characters.
 TGlxferHeader ReadGlxferHeader(std::string_view line);

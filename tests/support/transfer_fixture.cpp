@@ -1,23 +1,10 @@
 #include "tests/support/transfer_fixture.h"
 
-namespace {
-
-std::string Left(const std::string& text, std::size_t width) {
-    return text.size() >= width ? text.substr(0, width)
-                                : text + std::string(width - text.size(), ' ');
-}
-
-std::string Right(const std::string& text, std::size_t width) {
-    return text.size() >= width ? text.substr(0, width)
-                                : std::string(width - text.size(), ' ') + text;
-}
-
-} // namespace
+#include "jobs/glxfer_record.h"
 
 std::string TransferRecord(const TTransferFields& f) {
-    return Left(f.Date, 8) + Left(f.Account, 15) + Left(f.Memo, 30) + Right(f.Debit, 12) +
-           Right(f.Credit, 12) + f.Type + Left(f.Invoice, 10) + Left(f.Payment, 10) +
-           Left(f.Name, 15) + "   " + f.LineKind + std::string(9, ' ');
+    return WriteGlxferRecord({f.Date, f.Account, f.Memo, f.Debit, f.Credit, f.Type, f.Invoice,
+                              f.Payment, f.Name, f.LineKind});
 }
 
 std::vector<std::string> BalancedTransaction(const TTransferFields& fields) {
@@ -34,7 +21,7 @@ std::string CountField(long long count) {
 }
 
 std::string TransferHeader(const std::string& countField, const std::string& origin) {
-    return "GLXFER.DAT  12/15/26" + Left(countField, 6) + Left(origin, 72) + std::string(28, ' ');
+    return WriteGlxferHeader("12/15/26", countField, origin);
 }
 
 std::string TransferFile(const std::string& countField, const std::vector<std::string>& records) {
