@@ -10,7 +10,7 @@ FUZZ_HARNESSES := chart_fuzz transfer_fuzz transfer_struct_fuzz batch_fuzz dialo
 WIN_BUILD      ?= build-windows
 WIN_TEST_BUILD ?= build-windows-tests
 WIN_CMAKE      := $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
-                  -DCMAKE_BUILD_TYPE=Release -DFERROX_DESKTOP=OFF
+                  -DCMAKE_BUILD_TYPE=Release
 # The Windows tests run under Wine, in a prefix of the test build's own and a session started
 # around ctest (scripts/wine-session).
 WIN_TEST_ENV   := WINEPREFIX=$(CURDIR)/$(WIN_TEST_BUILD)/wineprefix WINEDEBUG=-all

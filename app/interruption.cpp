@@ -1,5 +1,6 @@
 #include "app/interruption.h"
 
+#include "app/link_paths.h"
 #include "app/link_texts.h"
 
 bool IsStopped(TLinkOutcome outcome) {

@@ -2,7 +2,7 @@
 // What a terminal run asked to stop says and returns: one line on the state it left, and the
 // exit status a shell expects of a program its signal ended.
 
-#include "app/link_window.h"
+#include "app/link_outcome.h"
 
 #include <string>
 

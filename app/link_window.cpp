@@ -48,12 +48,6 @@ bool TakeDirectory(TLinkWindow& window, TLinkLock& lock) {
 
 } // namespace
 
-TLinkPaths DeriveLinkPaths(std::string_view chart) {
-    const std::string directory = DirectoryOf(chart);
-    return {std::string(chart), directory + ChartFileName, directory + TransferFileName,
-            directory + ImportFileName};
-}
-
 std::string ApplicationTitle() {
     return FormatText(TitleFormat, AccountingProgramName);
 }

@@ -2,6 +2,8 @@
 // The main window and the link run: the About box, the choice of the chart file, the chart
 // export, the transfer import, and the one box that tells how it went.
 
+#include "app/link_outcome.h"
+#include "app/link_paths.h"
 #include "jobs/link_history.h"
 #include "platform/window_objects.h"
 #include "platform/windows_api.h"
@@ -15,21 +17,6 @@ class TChartExport;
 class TTransferImport;
 class TMeterDialog;
 struct JobError;
-
-// How the last run ended; the terminal program turns it into its exit status. A run asked to
-// stop ends at a safe point, and says what it left: no file changed, GLCOAT.DAT written while
-// GLXFER.DAT still waits, or the whole link done.
-enum class TLinkOutcome {
-    NotRun,
-    Cancelled,
-    DialogFailed,
-    JobFailed,
-    NothingToImport,
-    Completed,
-    StoppedUnchanged,
-    StoppedAfterChart,
-    StoppedAfterLink
-};
 
 // The main window's class, as the desktop sees it.
 inline constexpr const char* WindowClassName = "FerroxClass";
@@ -72,15 +59,6 @@ private:
     void ImportTransfer(TLinkHistory& history);
     void LogRun(TLinkHistory& history);
 };
-
-// The files of one link, all in the directory of the chosen chart.
-struct TLinkPaths {
-    std::string Chart;
-    std::string ChartExport; // GLCOAT.DAT
-    std::string Transfer;    // GLXFER.DAT
-    std::string Import;      // GLXFER.IIF
-};
-TLinkPaths DeriveLinkPaths(std::string_view chart);
 
 // "ORB - QuickBooks Link", the title of the program and of its About text.
 std::string ApplicationTitle();

@@ -1,0 +1,10 @@
+#include "app/link_paths.h"
+
+#include "app/link_texts.h"
+#include "jobs/file_paths.h"
+
+TLinkPaths DeriveLinkPaths(std::string_view chart) {
+    const std::string directory = DirectoryOf(chart);
+    return {std::string(chart), directory + ChartFileName, directory + TransferFileName,
+            directory + ImportFileName};
+}
