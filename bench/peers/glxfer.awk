@@ -3,11 +3,13 @@
 #
 #   LC_ALL=C gawk -f glxfer.awk CHART.IIF GLXFER.DAT > GLXFER.IIF
 #
-# It follows the same rules as the import: the account section's NAME and ACCNUM columns (the
-# second and third fields when the header does not name them), numbers cut to 25 characters,
-# the first of several equal numbers, leading zeros of a record's account skipped, blanks
-# trimmed, a zero debit giving way to the negated credit, tabs and line ends in values written
-# as blanks. It exits with status 1 on an account that the chart lacks.
+# It follows the same rules as the import for a transfer the import accepts: the account
+# section's NAME and ACCNUM columns (the second and third fields when the header does not name
+# them), numbers cut to 25 characters and compared without their leading zeros, blanks trimmed,
+# a zero debit giving way to the negated credit, tabs and line ends in values written as blanks,
+# a transaction whose TRNS line has no amount left out with its lines, and an ENDTRNS line behind
+# each transaction written. It exits with status 1 on an account that the chart lacks or gives
+# to two accounts; it checks no amounts.
 
 BEGIN {
     FS = "\t"
@@ -60,8 +62,11 @@ FNR == NR {
         next
     }
     number = substr($numcol, 1, 25)
+    sub(/^0+/, "", number)
     if (!(number in account)) {
         account[number] = $namecol
+    } else if (account[number] != $namecol) {
+        shared[number] = 1
     }
     next
 }
@@ -85,7 +90,7 @@ FNR == 1 {
     number = substr($0, 9, 15)
     sub(/^0+/, "", number)
     sub(/ .*/, "", number)
-    if (!(number in account)) {
+    if (!(number in account) || (number in shared)) {
         print "Invalid account number found in record " (id + 1) > "/dev/stderr"
         failed = 1
         exit 1
@@ -105,8 +110,14 @@ FNR == 1 {
     } else {
         doc = "TOTAL"
     }
-    if (kind == "1" && id != 0) {
-        print "ENDTRNS"
+    if (kind == "1" || id == 0) {
+        if (written) {
+            print "ENDTRNS"
+        }
+        written = debit + 0 != 0 || credit != ""
+    }
+    if (!written) {
+        next
     }
     if (debit + 0 != 0) {
         amount = debit
@@ -126,7 +137,7 @@ FNR == 1 {
 }
 
 END {
-    if (!failed) {
+    if (!failed && written) {
         print "ENDTRNS"
     }
 }
