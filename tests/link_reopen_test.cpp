@@ -7,6 +7,8 @@
 #include "jobs/link_history.h"
 #include "jobs/link_lock.h"
 #include "jobs/transfer_seal.h"
+#include "tests/faults/faults.h"
+#include "tests/support/child_process.h"
 #include "tests/support/forwarding_system.h"
 #include "tests/support/link_invariants.h"
 #include "tests/support/run_program.h"
@@ -396,5 +398,76 @@ TEST(Reopen, AsksAtTheTerminalAndTakesOnlyAYes) {
         std::fclose(in);
         std::fclose(out);
         std::fclose(err);
+    }
+}
+
+namespace {
+
+// The calls of one run as the fault program logs them: "<kind> <n> <function> <file>".
+std::vector<std::string> LoggedCalls(const std::string& log) {
+    std::vector<std::string> calls;
+    for (std::size_t at = 0; at < log.size();) {
+        const std::size_t end = log.find('\n', at);
+        calls.push_back(log.substr(at, end - at));
+        at = end == std::string::npos ? log.size() : end + 1;
+    }
+    return calls;
+}
+
+TProgramResult FaultedReopen(const TTempDir& dir, const std::string& setting) {
+    TChildProcess child(TChildRun{
+        {FERROX_CONSOLE_FAULTS_BINARY, "--reopen", "--yes", dir.File("CHART.IIF")}, {setting}, {}});
+    return child.Wait();
+}
+
+} // namespace
+
+// Every call of a reopening made to fail in turn: GLXFER.DAT then still reads as linked and the
+// user is told why in one line naming the file, or it waits and the user is told that; never is
+// a failure reported as a reopening, nor a reopening as a failure that changed nothing.
+TEST(Reopen, AFailingCallLeavesTheTransferLinkedOrWaitingAsTold) {
+    TTempDir logs;
+    TTempDir reference;
+    LayBooks(reference);
+    ASSERT_EQ(Ferrox({reference.File("CHART.IIF")}).ExitStatus, 0);
+    ASSERT_EQ(FaultedReopen(reference, std::string(FaultLogVariable) + "=" + logs.File("calls"))
+                  .ExitStatus,
+              0);
+    const std::vector<std::string> calls = LoggedCalls(logs.Read("calls"));
+    ASSERT_GE(calls.size(), 10u);
+    for (const std::string& call : calls) {
+        SCOPED_TRACE(call);
+        TTempDir dir;
+        const std::string waiting = LayBooks(dir);
+        ASSERT_EQ(Ferrox({dir.File("CHART.IIF")}).ExitStatus, 0);
+        const std::string linkedLog = Log(dir);
+        const std::size_t kindEnd = call.find(' ');
+        const std::size_t nthEnd = call.find(' ', kindEnd + 1);
+        const TProgramResult result =
+            FaultedReopen(dir, std::string(FaultVariable) + "=" + call.substr(0, kindEnd) + ":" +
+                                   call.substr(kindEnd + 1, nthEnd - kindEnd - 1));
+        const std::string transfer = dir.Read("GLXFER.DAT");
+        const std::string named = "ferrox-console: " + dir.File("");
+        if (transfer == ConsumedTransfer(waiting)) {
+            EXPECT_EQ(result.ExitStatus, 1);
+            EXPECT_EQ(result.Out, "");
+            EXPECT_EQ(result.Err.rfind(named, 0), 0u) << result.Err;
+            EXPECT_EQ(result.Err.find('\n'), result.Err.size() - 1) << result.Err;
+            EXPECT_EQ(Log(dir), linkedLog);
+            continue;
+        }
+        ASSERT_EQ(transfer, waiting);
+        if (result.ExitStatus == 0) {
+            EXPECT_EQ(result.Out, Reopened(dir, TimeOf(linkedLog)));
+            // Only the log line may be missing, and then the user is warned.
+            if (Log(dir) == linkedLog) {
+                EXPECT_EQ(result.Err.rfind("warning: the run was not logged in ", 0), 0u)
+                    << result.Err;
+            }
+        } else {
+            EXPECT_EQ(result.ExitStatus, 1);
+            EXPECT_EQ(result.Err, named + "GLXFER.DAT: the record count was put back, but "
+                                          "closing it failed: Input/output error\n");
+        }
     }
 }
