@@ -94,11 +94,14 @@ std::string Reopened(const TTempDir& dir, const std::string& time) {
            dir.File("GLXFER.IIF") + " again.\n";
 }
 
-// The directory's files and the history's log, as a refused reopening must leave them.
+// The directory's files and the history's log, as a refused reopening must leave them; where the
+// lock file stays after every run, it may be new.
 std::string Everything(const TTempDir& dir) {
     std::string all;
     for (const auto& [name, file] : Snapshot(dir)) {
-        all += name + "\n" + file + "\n";
+        if (!(LockFileStays && name == ".ferrox.lock")) {
+            all += name + "\n" + file + "\n";
+        }
     }
     return all + Log(dir);
 }
