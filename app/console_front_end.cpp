@@ -2,6 +2,7 @@
 
 #include "ferrox_version.h"
 
+#include "app/console_reopen.h"
 #include "app/interruption.h"
 #include "app/link_texts.h"
 #include "app/link_window.h"
@@ -23,6 +24,8 @@ struct TConsoleArgs {
     bool Help = false;
     bool Version = false;
     bool Check = false;
+    bool Reopen = false;
+    bool Yes = false;
     std::optional<std::string> ChartPath;
     std::string Problem; // a usage error
 };
@@ -41,6 +44,10 @@ TConsoleArgs ParseArgs(const std::vector<std::string>& args) {
             parsed.Version = true;
         } else if (!optionsEnded && arg == "--check") {
             parsed.Check = true;
+        } else if (!optionsEnded && arg == "--reopen") {
+            parsed.Reopen = true;
+        } else if (!optionsEnded && arg == "--yes") {
+            parsed.Yes = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             parsed.Problem = "unknown option " + arg;
         } else if (parsed.ChartPath) {
@@ -146,10 +153,10 @@ std::string UsageText(TConsoleProgram program) {
     std::string text = "Usage: ";
     switch (program) {
     case TConsoleProgram::Console:
-        text += "ferrox-console [--check] [CHART.IIF]";
+        text += "ferrox-console [--check | --reopen [--yes]] [CHART.IIF]";
         break;
     case TConsoleProgram::Desktop:
-        text += "ferrox [--console [--check]] [CHART.IIF]";
+        text += "ferrox [--console [--check | --reopen [--yes]]] [CHART.IIF]";
         break;
     case TConsoleProgram::WindowsDesktop:
         text += "ferrox [CHART.IIF]";
@@ -186,13 +193,20 @@ std::string UsageText(TConsoleProgram program) {
             "               would read them, changing nothing: every problem is listed as\n"
             "               PATH:LINE: error: TEXT (the link would fail) or\n"
             "               PATH:LINE: warning: TEXT (it would not), then a summary line\n"
+            "  --reopen     make the GLXFER.DAT beside CHART.IIF wait to be linked again, as\n"
+            "               the last link found it: its record count is put back, but only\n"
+            "               while GLXFER.DAT is consumed and holds byte for byte the records\n"
+            "               that link read (ferrox-history/ferrox.log tells which); asks first\n"
+            "  --yes        with --reopen, reopen without asking\n"
             "  --help       show this help and exit\n"
             "  --version    show the version and exit\n"
             "\n"
             "Exit status: 0 the link completed (or no file was chosen), 1 a step failed,\n"
             "2 wrong usage, 3 the transfer file held nothing to import.\n"
             "With --check: 0 nothing found, 1 an error, 3 nothing to import, 4 warnings\n"
-            "only, 2 wrong usage.\n";
+            "only, 2 wrong usage.\n"
+            "With --reopen: 0 reopened, or the answer was no and nothing was changed;\n"
+            "1 refused (nothing was changed) or failed; 2 wrong usage.\n";
     if (desktop) {
         text += "A desktop run ends with 0 whatever its outcome, or with 2 when no display\n"
                 "can be opened.\n";
@@ -222,6 +236,15 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
     if (parsed.Check && !parsed.ChartPath) {
         return UsageError(streams.Err, program, "--check needs a chart file");
     }
+    if (parsed.Check && parsed.Reopen) {
+        return UsageError(streams.Err, program, "--check and --reopen cannot be given together");
+    }
+    if (parsed.Reopen && !parsed.ChartPath) {
+        return UsageError(streams.Err, program, "--reopen needs a chart file");
+    }
+    if (parsed.Yes && !parsed.Reopen) {
+        return UsageError(streams.Err, program, "--yes goes with --reopen only");
+    }
 
     TConsoleOptions options;
     options.In = streams.In;
@@ -238,6 +261,9 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
         }
         if (parsed.Check) {
             return RunCheck(*path, streams.Out);
+        }
+        if (parsed.Reopen) {
+            return RunReopen(*path, parsed.Yes, streams, ProgramName(program));
         }
         options.ChosenPath = *path;
     } else {

@@ -4,17 +4,20 @@
 #include "app/link_texts.h"
 #include "jobs/chart_export.h"
 #include "jobs/file_paths.h"
+#include "jobs/glxfer_record.h"
 #include "jobs/job_messages.h"
 #include "jobs/link_lock.h"
 #include "jobs/message_format.h"
 #include "jobs/stale_temporaries.h"
 #include "jobs/system.h"
 #include "jobs/transfer_import.h"
+#include "jobs/transfer_seal.h"
 #include "progress/meter_dialog.h"
 #include "resources/meter_template.h"
 #include "resources/program_resources.h"
 
 #include <cstdint>
+#include <system_error>
 
 namespace {
 
@@ -44,6 +47,24 @@ bool TakeDirectory(TLinkWindow& window, TLinkLock& lock) {
         return false;
     }
     return true;
+}
+
+// What the log keeps of the transfer that the link marked consumed: the count as the import read
+// it, and the checksum of the records as they lay on disk between GLXFER.IIF's commit and the
+// marking, which then found the very file that the import read or refused to mark it.
+TTransferSeal SealOf(const TTransferImport& job, const TTransferOnDisk& disk,
+                     const std::string& log, std::vector<std::string>& warnings) {
+    const std::string& header = job.HeaderAsRead();
+    TTransferSeal seal{header.substr(GlxferCountOffset, GlxferCountWidth), std::nullopt};
+    if (disk.Error == 0 && disk.IsTransfer && disk.Header == header) {
+        seal.Checksum = disk.RecordsChecksum;
+        return seal;
+    }
+    const std::string reason = disk.Error != 0 ? std::generic_category().message(disk.Error)
+                                               : "it was not the file that was converted";
+    warnings.push_back("the records of " + job.SourcePath + " were not noted in " + log + ": " +
+                       reason + ", so this link cannot be reopened");
+    return seal;
 }
 
 } // namespace
@@ -108,7 +129,7 @@ void TLinkWindow::RunLink() {
     }
     // Only a run that holds the directory writes there, its history included.
     TLinkHistory history(DirectoryOf(FileName));
-    Record = TLinkRecord{FileName, {}, 0, {}};
+    Record = TLinkRecord{FileName, {}, 0, {}, {}};
     HistoryWarnings.clear();
     if (ExportChart() && !StopsHere(TLinkOutcome::StoppedAfterChart)) {
         ImportTransfer(history);
@@ -176,15 +197,22 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
     const TLinkPaths paths = DeriveLinkPaths(FileName);
     ImportJob = std::make_unique<TTransferImport>(paths.Transfer, paths.Import);
     ImportJob->ChartPath = paths.Chart;
-    ImportJob->Committed = [this, &history, &paths] {
+    TTransferOnDisk marked;
+    ImportJob->Committed = [this, &history, &paths, &marked] {
         std::string failed = history.KeepLink({paths.Import, paths.ChartExport});
         if (!failed.empty()) {
             HistoryWarnings.push_back(std::move(failed));
         }
+        marked = ReadTransferOnDisk(paths.Transfer);
     };
     Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
     const int result = ImportJob->Run(Meter.get());
     Record.Totals = ImportJob->Totals;
+    if (result == 0) {
+        Record.Seal =
+            SealOf(*ImportJob, marked, history.HistoryPath() + PathSeparator + HistoryLogName,
+                   HistoryWarnings);
+    }
     const JobError& error = ImportJob->LastError();
     if (result != 0 && error.code == InterruptedCode) {
         Outcome = TLinkOutcome::StoppedAfterChart;

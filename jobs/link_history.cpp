@@ -2,6 +2,7 @@
 
 #include "jobs/decimal.h"
 #include "jobs/file_paths.h"
+#include "jobs/glxfer_record.h"
 #include "jobs/system.h"
 
 #include <algorithm>
@@ -15,6 +16,9 @@ namespace {
 constexpr std::size_t StampLength = 19; // 2026-12-22_14-05-09
 constexpr int MaxFolderTries = 100;
 constexpr std::size_t CopyBlock = 1 << 20;
+constexpr std::string_view CountLabel = "count ";
+constexpr std::string_view ChecksumLabel = "fnv1a64 ";
+constexpr std::string_view Unknown = "unknown";
 
 std::string Reason(int error) {
     return std::generic_category().message(error);
@@ -86,6 +90,56 @@ bool IsOlder(const std::string& a, const std::string& b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
+// A count that would break the line or its column is not written.
+bool IsWritableCount(std::string_view count) {
+    return count.size() == GlxferCountWidth &&
+           std::all_of(count.begin(), count.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+std::string SealColumns(const TTransferSeal& seal) {
+    const bool known = IsWritableCount(seal.Count);
+    return "\t" + std::string(CountLabel) + (known ? seal.Count : std::string(Unknown)) + "\t" +
+           std::string(ChecksumLabel) +
+           (known && seal.Checksum ? ChecksumText(*seal.Checksum) : std::string(Unknown));
+}
+
+std::optional<std::string_view> Column(std::string_view field, std::string_view label) {
+    if (!field.starts_with(label)) {
+        return std::nullopt;
+    }
+    return field.substr(label.size());
+}
+
+// The seal of a line that ends with its two columns; a count or checksum that the link could not
+// note reads as empty or none.
+std::optional<TLoggedLink> MarkingLinkOf(std::string_view line) {
+    const std::size_t lastTab = line.rfind('\t');
+    if (lastTab == std::string_view::npos || lastTab == 0) {
+        return std::nullopt;
+    }
+    const std::size_t countTab = line.rfind('\t', lastTab - 1);
+    const std::size_t timeTab = line.find('\t');
+    if (countTab == std::string_view::npos || countTab == timeTab) {
+        return std::nullopt;
+    }
+    const auto count = Column(line.substr(countTab + 1, lastTab - countTab - 1), CountLabel);
+    const auto checksum = Column(line.substr(lastTab + 1), ChecksumLabel);
+    if (!count || !checksum || (count->size() != GlxferCountWidth && *count != Unknown)) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint64_t> value = ReadChecksumText(*checksum);
+    if (!value && *checksum != Unknown) {
+        return std::nullopt;
+    }
+    TLoggedLink link;
+    link.Time = std::string(line.substr(0, timeTab));
+    if (*count != Unknown) {
+        link.Seal.Count = std::string(*count);
+        link.Seal.Checksum = value;
+    }
+    return link;
+}
+
 } // namespace
 
 std::string LinkFolderStamp(const std::tm& when) {
@@ -139,7 +193,24 @@ std::string FormatLogLine(const std::tm& when, const TLinkRecord& record, std::s
     if (!note.empty()) {
         line.append("\t").append(note);
     }
+    if (record.Seal) {
+        line += SealColumns(*record.Seal);
+    }
     return line + "\n";
+}
+
+std::optional<TLoggedLink> LastMarkingLink(std::string_view log) {
+    // A line without its LF was cut off as it was written, so it may lack digits of its end.
+    std::size_t end = log.rfind('\n');
+    while (end != std::string_view::npos) {
+        const std::size_t begin = end == 0 ? std::string_view::npos : log.rfind('\n', end - 1);
+        const std::size_t first = begin == std::string_view::npos ? 0 : begin + 1;
+        if (auto link = MarkingLinkOf(log.substr(first, end - first))) {
+            return link;
+        }
+        end = begin;
+    }
+    return std::nullopt;
 }
 
 // The history folder, made when missing; its name in the chart's directory is made durable with

@@ -8,9 +8,11 @@
 // Nothing here fails the link: each step answers what went wrong as a text, for the run to warn.
 
 #include "jobs/glxfer_conversion.h"
+#include "jobs/transfer_seal.h"
 
 #include <cstddef>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,14 @@ struct TLinkRecord {
     std::string Outcome; // the caption and text of the run's last box, on one line
     long long Accounts = 0;
     TTransferTotals Totals;
+    // Only for a link that marked GLXFER.DAT consumed: what it read there.
+    std::optional<TTransferSeal> Seal;
+};
+
+// What the log tells of the last link that marked GLXFER.DAT consumed.
+struct TLoggedLink {
+    std::string Time; // as the line begins: "2026-12-22 14:05:09"
+    TTransferSeal Seal;
 };
 
 class TLinkHistory {
@@ -55,8 +65,13 @@ std::string LinkFolderStamp(const std::tm& when);
 // A stamp, or a stamp with "-<n>" behind it for a second link in one second.
 bool IsLinkFolderName(std::string_view name);
 // The log line: time, chart, outcome, accounts, records, transactions, debit and credit totals,
-// separated by tabs, and the note when there is one; ends with LF.
+// separated by tabs, and the note when there is one; then, for a link that marked GLXFER.DAT,
+// "count CCCCCC" (the count field as it read it) and "fnv1a64 HHHHHHHHHHHHHHHH" (the checksum of
+// the records, or "fnv1a64 unknown"). Ends with LF. Those two come last, behind the free texts,
+// so that a line is told by its end and lines written before them read as they always did.
 std::string FormatLogLine(const std::tm& when, const TLinkRecord& record, std::string_view note);
+// The last whole line of a log that carries the two columns of a marking link.
+std::optional<TLoggedLink> LastMarkingLink(std::string_view log);
 // The caption and text of a box as one line: "CAPTION: TEXT" (only the text for no caption),
 // with every line end and tab as one blank.
 std::string OneLineOutcome(std::string_view caption, std::string_view text);

@@ -62,6 +62,8 @@ public:
     std::function<void()> Committed;
     // What the records converted so far add up to.
     TTransferTotals Totals;
+    // The header line of GLXFER.DAT as the job read it, its record count among it.
+    const std::string& HeaderAsRead() const { return ReadHeader; }
 
 private:
     friend class TProblemReporter;

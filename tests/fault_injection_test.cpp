@@ -58,12 +58,29 @@ bool InHistory(const TCall& call) {
            call.Second.find(std::string("/") + History) != std::string::npos;
 }
 
+// Once GLXFER.IIF is in place, the history reads the records of GLXFER.DAT for the log line, before
+// the marking opens GLXFER.DAT again.
+bool IsHistoryReading(const std::vector<TCall>& calls, std::size_t at) {
+    const auto isTransfer = [](const TCall& call) { return NameOf(call.File) == "GLXFER.DAT"; };
+    if (!isTransfer(calls[at])) {
+        return false;
+    }
+    const auto before = calls.begin() + static_cast<std::ptrdiff_t>(at);
+    const bool committed = std::any_of(calls.begin(), before, [](const TCall& call) {
+        return call.Kind == "rename" && NameOf(call.Second) == "GLXFER.IIF";
+    });
+    const bool markedLater = std::any_of(before + 1, calls.end(), [&](const TCall& call) {
+        return call.Kind == "open" && isTransfer(call);
+    });
+    return committed && markedLater;
+}
+
 // The file that a failure of the call concerns, as the user knows it: a temporary file stands
 // for its target, the directory for the target whose rename it makes durable. dir is the one
 // that the calls were logged in.
 std::string ConcernedName(const std::vector<TCall>& calls, std::size_t at, const TTempDir& dir) {
     const TCall& call = calls[at];
-    if (InHistory(call)) {
+    if (InHistory(call) || IsHistoryReading(calls, at)) {
         return History;
     }
     // The directory is synced after a rename, and after the history folder was made in it.

@@ -4,6 +4,7 @@
 
 #include "jobs/file_paths.h"
 #include "jobs/link_history.h"
+#include "jobs/transfer_seal.h"
 #include "tests/support/link_invariants.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -81,7 +82,7 @@ std::string Notice(const TTempDir& dir) {
 
 TEST(LinkHistory, KeepsEachCompletedLinkWhenTheNextOneReplacesIt) {
     TTempDir dir;
-    LayLink(dir);
+    const std::string records = LayLink(dir).Transfer.substr(128);
     ASSERT_EQ(Link(dir).ExitStatus, 0);
     const TLinkFiles first = ReadLinkFiles(dir);
     ASSERT_EQ(Folders(dir).size(), 1u);
@@ -94,7 +95,8 @@ TEST(LinkHistory, KeepsEachCompletedLinkWhenTheNextOneReplacesIt) {
     ASSERT_EQ(LogLines(dir).size(), 1u);
     EXPECT_EQ(Logged(LogLines(dir)[0]), dir.File("CHART.IIF") + "\t" + Notice(dir) +
                                             "\taccounts 3\trecords 3\ttransactions 1\tdebits "
-                                            "250.00\tcredits 250.00");
+                                            "250.00\tcredits 250.00\tcount 000003\tfnv1a64 " +
+                                            ChecksumText(Fnv1a64(records)));
 
     // The next transfer replaces GLXFER.IIF; the earlier one is still in its folder.
     dir.Write("GLXFER.DAT", TransferFile("000002", BalancedTransaction({.Account = "2"})));
