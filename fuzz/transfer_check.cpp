@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,9 +22,60 @@ std::string Consumed(std::string transfer) {
     return transfer.replace(GlxferCountOffset, GlxferCountWidth, GlxferCountWidth, '0');
 }
 
+// The records of the transfer, by index: the lines behind the header.
+std::vector<std::string_view> RecordLines(std::string_view transfer) {
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at < transfer.size();) {
+        const std::size_t end = std::min(transfer.find('\n', at), transfer.size());
+        std::string_view line = transfer.substr(at, end - at);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        lines.push_back(line);
+        at = end + 1;
+    }
+    if (!lines.empty()) {
+        lines.erase(lines.begin());
+    }
+    return lines;
+}
+
+// The one account of the chart that a record's number names, or nothing when it names none or
+// several of different names.
+std::optional<std::string_view> AccountNamed(std::string_view number) {
+    std::optional<std::string_view> named;
+    for (const TTransferAccount& account : TransferChartAccounts()) {
+        if (LookupNumberOf(account.Number) != number) {
+            continue;
+        }
+        if (named && *named != account.Name) {
+            return std::nullopt;
+        }
+        named = account.Name;
+    }
+    return named;
+}
+
+// A line posts to the account its record's number names, and to no other.
+void CheckAccount(std::string_view line, long long index,
+                  const std::vector<std::string_view>& records) {
+    if (index < 0 || static_cast<std::size_t>(index) >= records.size()) {
+        FuzzFailure("a GLXFER.IIF line is numbered by no record");
+    }
+    const TGlxferRecord record = ReadGlxferRecord(records[static_cast<std::size_t>(index)]);
+    std::string_view rest = line;
+    for (int column = 0; column < 4; ++column) {
+        rest.remove_prefix(rest.find('\t') + 1);
+    }
+    const std::optional<std::string_view> named = AccountNamed(record.AccountNumber);
+    if (!named || rest.substr(0, rest.find('\t')) != *named) {
+        FuzzFailure("a GLXFER.IIF line posts to an account other than its number names");
+    }
+}
+
 // One transaction line: nine columns, the second the record's index, which only grows from line
 // to line.
-void CheckRecordLine(std::string_view line, long long& lastIndex) {
+long long CheckRecordLine(std::string_view line, long long& lastIndex) {
     if (std::count(line.begin(), line.end(), '\t') != 8) {
         FuzzFailure("a GLXFER.IIF line does not hold nine columns");
     }
@@ -34,14 +87,17 @@ void CheckRecordLine(std::string_view line, long long& lastIndex) {
         FuzzFailure("a GLXFER.IIF line is not numbered by its record, in order");
     }
     lastIndex = index;
+    return index;
 }
 
 // The header lines, then transaction lines and ENDTRNS lines, each with its CR LF and no line
-// break inside, and an ENDTRNS line last.
-void CheckIif(std::string_view iif) {
-    if (!iif.starts_with(IifHeaderLines) || !iif.ends_with(IifEndTransaction)) {
+// break inside, and an ENDTRNS line last unless no transaction was written at all.
+void CheckIif(std::string_view iif, std::string_view transfer) {
+    if (!iif.starts_with(IifHeaderLines) ||
+        (iif.size() > IifHeaderLines.size() && !iif.ends_with(IifEndTransaction))) {
         FuzzFailure("GLXFER.IIF lacks its header lines or its closing ENDTRNS");
     }
+    const std::vector<std::string_view> records = RecordLines(transfer);
     std::string_view body = iif.substr(IifHeaderLines.size());
     long long lastIndex = -1;
     while (!body.empty()) {
@@ -54,7 +110,7 @@ void CheckIif(std::string_view iif) {
             FuzzFailure("a GLXFER.IIF value breaks its line");
         }
         if (line != IifEndTransaction.substr(0, IifEndTransaction.size() - 2)) {
-            CheckRecordLine(line, lastIndex);
+            CheckAccount(line, CheckRecordLine(line, lastIndex), records);
         }
         body.remove_prefix(lineEnd + 2);
     }
@@ -74,7 +130,7 @@ void CheckFiles(TFuzzWorkspace& workspace, int status, std::string_view transfer
     } else if (after != Consumed(std::string(transfer)) || !written) {
         FuzzFailure("an import did not leave GLXFER.IIF and a consumed GLXFER.DAT");
     } else {
-        CheckIif(iif);
+        CheckIif(iif, transfer);
         // A completed import whose file the accounting program would refuse, or post unbalanced,
         // is a failure reported as success.
         if (!ReadIifTransactions(iif).Ok) {
