@@ -5,9 +5,9 @@
 #include "platform/qt/qt_desktop.h"
 
 #include "platform/custom_controls.h"
-#include "platform/qt/control_painters.h"
+#include "platform/paint_steps.h"
 #include "platform/qt/record_widget.h"
-#include "platform/qt/tool_controls_paint.h"
+#include "platform/qt/step_painter.h"
 #include "platform/window_record.h"
 #include "platform/windows_api.h"
 
@@ -91,7 +91,6 @@ QString TextOf(const std::string& text) {
 } // namespace
 
 TQtBackend::TQtBackend(TDesktopOptions options) : Options(options) {
-    RegisterToolControlPainters();
 #ifndef QT_NO_SESSIONMANAGER
     // The session ends: the run stops at its next safe point, and the program then ends.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &SessionEnd,
@@ -166,7 +165,7 @@ void TQtBackend::MakeTopLevelWidget(HWND window) {
     widget->setWindowTitle(TextOf(window->Text));
     WNDCLASS description;
     if (window->IsDialog) {
-        widget->SetFace(DialogFaceColor());
+        widget->SetFace(QColorOfStep(PaintColors::DialogFace));
         widget->setFont(DialogFont(window->FontPointSize, window->FontFace));
     } else if (GetClassInfo(window->ClassName, &description)) {
         if (const auto color = BrushColor(description.hbrBackground)) {

@@ -1,6 +1,7 @@
 #include "platform/qt/record_widget.h"
 
-#include "platform/qt/control_painters.h"
+#include "platform/paint_steps.h"
+#include "platform/qt/step_painter.h"
 #include "platform/window_record.h"
 
 #include <QCloseEvent>
@@ -16,12 +17,9 @@ void TRecordWidget::paintEvent(QPaintEvent*) {
     if (Face.isValid()) {
         painter.fillRect(rect(), Face);
     }
-    if (RecordHandle == nullptr || RecordHandle->Parent == nullptr) {
-        return;
-    }
-    if (const TControlPainter* paint = FindControlPainter(RecordHandle->ClassName)) {
-        (*paint)(painter, rect(), RecordHandle);
-    }
+    // A control sits on its dialog's face.
+    PaintControl(painter, rect(), RecordHandle,
+                 Face.isValid() ? Face : QColorOfStep(PaintColors::DialogFace));
 }
 
 void TRecordWidget::showEvent(QShowEvent* event) {

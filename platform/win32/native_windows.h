@@ -6,6 +6,8 @@
 // SendMessageW). So only plain data crosses here: texts as UTF-8, handles as void*, colours as
 // 0x00BBGGRR, styles as the window system's own bits. No name here is one of the system's.
 
+#include "platform/paint_steps.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,45 +16,18 @@
 
 namespace win32native {
 
-// The face of a dialog, the colour its controls sit on (a COLORREF: 0x00BBGGRR), the same on
-// both sides.
-inline constexpr std::uint32_t DialogFaceColor = 0x00C0C0C0;
+// The face of a dialog, the colour its controls sit on, the same on both sides.
+inline constexpr std::uint32_t DialogFaceColor = PaintColors::DialogFace;
 
 using TNativeHandle = void*; // the system's HWND
 using TRecordKey = void*;    // the record that a system window shows
 
-struct TNativeRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-};
+using TNativeRect = TPaintRect;
+using TNativeSize = TPaintSize;
 
-struct TNativeSize {
-    int Width = 0;
-    int Height = 0;
-};
-
-// One step of painting a control, in its client area's pixels.
-struct TPaintStep {
-    enum class TKind {
-        Fill, // the rectangle in Color
-        Text, // Text in Color inside the rectangle, as Align says
-        Clip, // later steps draw only inside the rectangle
-        Unclip
-    };
-    enum class TAlign {
-        TopLeftWrapped,   // from the top, wrapped at word boundaries, flush left
-        TopCentreWrapped, // the same, each line centred
-        Centred           // one line, centred both ways
-    };
-    TKind Kind = TKind::Fill;
-    TNativeRect Rect;
-    std::uint32_t Color = 0;
-    std::string Text;
-    TAlign Align = TAlign::TopLeftWrapped;
-};
-using TPaintSteps = std::vector<TPaintStep>;
+// The steps of painting a control, in its client area's pixels (platform/paint_steps.h).
+using TPaintStep = ::TPaintStep;
+using TPaintSteps = ::TPaintSteps;
 
 // What the system side asks of the record side.
 struct TNativeHooks {

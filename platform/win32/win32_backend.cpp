@@ -6,7 +6,7 @@
 #include "platform/win32/win32_backend.h"
 
 #include "platform/application.h"
-#include "platform/win32/control_paint.h"
+#include "platform/control_paint.h"
 #include "platform/win32/native_windows.h"
 #include "platform/window_record.h"
 #include "platform/windows_api.h"
@@ -44,7 +44,7 @@ COLORREF FaceBehind(HWND control) {
             return *color;
         }
     }
-    return DialogFace;
+    return PaintColors::DialogFace;
 }
 
 win32native::TPaintSteps StepsOf(void* record, win32native::TNativeSize client) {

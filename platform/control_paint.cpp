@@ -1,4 +1,4 @@
-#include "platform/win32/control_paint.h"
+#include "platform/control_paint.h"
 
 #include "platform/control_classes.h"
 #include "platform/custom_controls.h"
@@ -11,31 +11,21 @@
 
 namespace {
 
-using win32native::TNativeRect;
-using win32native::TNativeSize;
-using win32native::TPaintStep;
-using win32native::TPaintSteps;
+using namespace PaintColors;
 
-constexpr COLORREF Black = RGB(0, 0, 0);
-constexpr COLORREF White = RGB(255, 255, 255);
-constexpr COLORREF Shadow = RGB(128, 128, 128);
-constexpr COLORREF DarkShadow = RGB(64, 64, 64);
-// The face of a pressed entry: the dialog's face, a shade darker.
-constexpr COLORREF PressedFace = RGB(167, 167, 167);
-
-void Fill(TPaintSteps& steps, TNativeRect rect, COLORREF color) {
+void Fill(TPaintSteps& steps, TPaintRect rect, std::uint32_t color) {
     if (rect.Right > rect.Left && rect.Bottom > rect.Top) {
         steps.push_back({TPaintStep::TKind::Fill, rect, color, {}, {}});
     }
 }
 
-void Text(TPaintSteps& steps, TNativeRect rect, std::string text, COLORREF color,
+void Text(TPaintSteps& steps, TPaintRect rect, std::string text, std::uint32_t color,
           TPaintStep::TAlign align) {
     steps.push_back({TPaintStep::TKind::Text, rect, color, std::move(text), align});
 }
 
 // Statics draw their text from the top, wrapped at word boundaries like the window system's.
-void PaintStatic(TPaintSteps& steps, TNativeRect area, HWND control) {
+void PaintStatic(TPaintSteps& steps, TPaintRect area, HWND control) {
     const bool centred = (control->Style & 0x3u) == SS_CENTER;
     Text(steps, area, control->Text, Black,
          centred ? TPaintStep::TAlign::TopCentreWrapped : TPaintStep::TAlign::TopLeftWrapped);
@@ -44,7 +34,7 @@ void PaintStatic(TPaintSteps& steps, TNativeRect area, HWND control) {
 // A recessed frame: dark on the top and left edges, light on the bottom and right, doubled so
 // that it reads as a groove on the grey face. Only the frame: the controls inside it are its
 // siblings, and the face behind them is the dialog's.
-void PaintShade(TPaintSteps& steps, TNativeRect a, HWND) {
+void PaintShade(TPaintSteps& steps, TPaintRect a, HWND) {
     const int w = a.Right - a.Left;
     const int h = a.Bottom - a.Top;
     if (w < 2 || h < 2) {
@@ -64,7 +54,7 @@ void PaintShade(TPaintSteps& steps, TNativeRect a, HWND) {
 
 // The gauge: a white well filled from the left in proportion to its position out of 100. Its
 // border (WS_BORDER) lies around the client area, drawn black with the frame.
-void PaintMeter(TPaintSteps& steps, TNativeRect well, HWND control) {
+void PaintMeter(TPaintSteps& steps, TPaintRect well, HWND control) {
     const TMeterControl* meter = ProcOf<TMeterControl>(control);
     const int position = meter != nullptr ? meter->Position() : 0;
     Fill(steps, well, White);
@@ -74,17 +64,17 @@ void PaintMeter(TPaintSteps& steps, TNativeRect well, HWND control) {
 
 // Light on the top and left edges and dark on the bottom and right reads as raised; the other
 // way round as pressed.
-void PaintBevel(TPaintSteps& steps, TNativeRect box, bool pressed) {
-    const COLORREF lit = pressed ? Shadow : White;
-    const COLORREF dark = pressed ? White : DarkShadow;
+void PaintBevel(TPaintSteps& steps, TPaintRect box, bool pressed) {
+    const std::uint32_t lit = pressed ? Shadow : White;
+    const std::uint32_t dark = pressed ? White : DarkShadow;
     Fill(steps, {box.Left, box.Top, box.Right, box.Top + 1}, lit);
     Fill(steps, {box.Left, box.Top, box.Left + 1, box.Bottom}, lit);
     Fill(steps, {box.Left, box.Bottom - 1, box.Right, box.Bottom}, dark);
     Fill(steps, {box.Right - 1, box.Top, box.Right, box.Bottom}, dark);
 }
 
-void PaintEntry(TPaintSteps& steps, TNativeRect box, const TToolEntry& entry, bool selected,
-                COLORREF face) {
+void PaintEntry(TPaintSteps& steps, TPaintRect box, const TToolEntry& entry, bool selected,
+                std::uint32_t face) {
     Fill(steps, box, selected ? PressedFace : face);
     PaintBevel(steps, box, selected);
     const int height = box.Bottom - box.Top;
@@ -93,14 +83,14 @@ void PaintEntry(TPaintSteps& steps, TNativeRect box, const TToolEntry& entry, bo
         const int left = box.Right - side - 2;
         Fill(steps, {left, box.Top + 2, left + side, box.Top + 2 + side}, GaugeFill);
     }
-    const TNativeRect label =
-        selected ? TNativeRect{box.Left + 1, box.Top + 1, box.Right + 1, box.Bottom + 1} : box;
+    const TPaintRect label =
+        selected ? TPaintRect{box.Left + 1, box.Top + 1, box.Right + 1, box.Bottom + 1} : box;
     Text(steps, label, std::to_string(entry.Value), entry.Enabled ? Black : Shadow,
          TPaintStep::TAlign::Centred);
 }
 
 // As the gauge's, a border lies around the client area, drawn with the frame.
-void PaintTool(TPaintSteps& steps, TNativeRect inside, HWND control, COLORREF face) {
+void PaintTool(TPaintSteps& steps, TPaintRect inside, HWND control, std::uint32_t face) {
     const auto* tool = ProcOf<TToolEntriesProc>(control);
     Fill(steps, inside, face);
     if (tool == nullptr) {
@@ -109,8 +99,8 @@ void PaintTool(TPaintSteps& steps, TNativeRect inside, HWND control, COLORREF fa
     steps.push_back({TPaintStep::TKind::Clip, inside, 0, {}, {}});
     for (const TToolEntryPlace& place : tool->Places()) {
         const TToolEntry& entry = tool->Entries()[static_cast<std::size_t>(place.Index)];
-        const TNativeRect box{inside.Left + place.Rect.left, inside.Top + place.Rect.top,
-                              inside.Left + place.Rect.right, inside.Top + place.Rect.bottom};
+        const TPaintRect box{inside.Left + place.Rect.left, inside.Top + place.Rect.top,
+                             inside.Left + place.Rect.right, inside.Top + place.Rect.bottom};
         PaintEntry(steps, box, entry, place.Index == tool->Selection(), face);
     }
     steps.push_back({TPaintStep::TKind::Unclip, {}, 0, {}, {}});
@@ -141,9 +131,9 @@ bool PaintsControlClass(std::string_view className) {
     return PainterOf(className) != TPainter::None;
 }
 
-TPaintSteps ControlPaintSteps(HWND control, TNativeSize client, COLORREF face) {
+TPaintSteps ControlPaintSteps(HWND control, TPaintSize client, std::uint32_t face) {
     TPaintSteps steps;
-    const TNativeRect area{0, 0, client.Width, client.Height};
+    const TPaintRect area{0, 0, client.Width, client.Height};
     switch (PainterOf(control->ClassName)) {
     case TPainter::Static:
         Fill(steps, area, face);

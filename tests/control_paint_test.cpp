@@ -1,7 +1,8 @@
-// The Windows desktop's painting steps of the METER dialog's controls, from their records.
+// The painting steps of the METER dialog's controls, from their records: what both desktop
+// backends draw.
 
+#include "platform/control_paint.h"
 #include "platform/custom_controls.h"
-#include "platform/win32/control_paint.h"
 #include "platform/windows_api.h"
 #include "resources/program_resources.h"
 
@@ -12,9 +13,8 @@
 
 namespace {
 
-using win32native::TNativeSize;
-using win32native::TPaintStep;
-using win32native::TPaintSteps;
+using TNativeSize = TPaintSize;
+using namespace PaintColors;
 
 // The METER dialog as records, with no desktop behind it.
 class MeterPaint : public testing::Test {
@@ -33,7 +33,7 @@ protected:
     HWND Dialog = nullptr;
 };
 
-std::vector<TPaintStep> FillsIn(const TPaintSteps& steps, COLORREF color) {
+std::vector<TPaintStep> FillsIn(const TPaintSteps& steps, std::uint32_t color) {
     std::vector<TPaintStep> fills;
     std::copy_if(steps.begin(), steps.end(), std::back_inserter(fills),
                  [color](const TPaintStep& step) {
