@@ -28,10 +28,12 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Errors that say the file system keeps one name per file, where a copy does instead.
+// Errors that say the file system keeps one name per file, where a copy does instead. Windows
+// answers a link on FAT or exFAT with "access denied"; a folder we may not write fails the copy
+// with the same error, which then stands.
 bool WantsCopy(int error) {
-    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EXDEV ||
-           error == EMLINK || error == ENOSYS;
+    return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP ||
+           error == EXDEV || error == EMLINK || error == ENOSYS;
 }
 
 int CopyInto(TFileHandle from, TFileHandle to) {
@@ -50,12 +52,16 @@ int CopyInto(TFileHandle from, TFileHandle to) {
     }
 }
 
-int CopyFile(const std::string& from, const std::string& to) {
+// The copy is made under a temporary name and gets its own only once its bytes are on disk, so
+// that a power cut leaves the name with the whole file or without it, never with a part.
+int CopyFile(const std::string& from, const std::string& folder, const std::string& name) {
+    const std::string to = folder + PathSeparator + name;
+    const std::string temporary = folder + PathSeparator + "." + name + ".copy";
     const TOpenResult source = System().Open(from, TOpenMode::Read);
     if (source.Error != 0) {
         return source.Error;
     }
-    const TOpenResult target = System().Open(to, TOpenMode::CreateNew);
+    const TOpenResult target = System().Open(temporary, TOpenMode::CreateNew);
     if (target.Error != 0) {
         System().Close(source.File);
         return target.Error;
@@ -63,13 +69,54 @@ int CopyFile(const std::string& from, const std::string& to) {
     const int copied = CopyInto(source.File, target.File);
     System().Close(source.File);
     const int closed = System().Close(target.File);
-    return copied != 0 ? copied : closed;
+    const int error = copied != 0 ? copied : closed != 0 ? closed : System().Replace(temporary, to);
+    if (error != 0) {
+        System().Remove(temporary);
+    }
+    return error;
 }
 
 int KeepFile(const std::string& file, const std::string& folder) {
-    const std::string name = folder + PathSeparator + NameOf(file);
-    const int linked = System().HardLink(file, name);
-    return WantsCopy(linked) ? CopyFile(file, name) : linked;
+    const std::string name = NameOf(file);
+    const int linked = System().HardLink(file, folder + PathSeparator + name);
+    return WantsCopy(linked) ? CopyFile(file, folder, name) : linked;
+}
+
+// A power cut between a log line's append and its sync can leave NUL bytes at the log's end in
+// place of the line. They are dropped, the log rewritten whole and put in place, before the
+// next line goes behind them.
+int TrimNulTail(const std::string& log, const std::string& history) {
+    const TOpenResult opened = System().Open(log, TOpenMode::Read);
+    if (opened.Error != 0) {
+        return opened.Error;
+    }
+    std::string bytes;
+    std::vector<char> block(CopyBlock);
+    TReadResult got;
+    do {
+        got = System().Read(opened.File, block.data(), block.size());
+        bytes.append(block.data(), got.Bytes);
+    } while (got.Error == 0 && got.Bytes != 0);
+    System().Close(opened.File);
+    if (got.Error != 0 || bytes.empty() || bytes.back() != '\0') {
+        return got.Error;
+    }
+    bytes.erase(bytes.find_last_not_of('\0') + 1);
+    const std::string temporary = log + ".trimmed";
+    System().Remove(temporary);
+    const TOpenResult trimmed = System().Open(temporary, TOpenMode::CreateNew);
+    if (trimmed.Error != 0) {
+        return trimmed.Error;
+    }
+    int error = System().Write(trimmed.File, bytes);
+    error = error != 0 ? error : System().Sync(trimmed.File);
+    const int closed = System().Close(trimmed.File);
+    error = error != 0 ? error : closed != 0 ? closed : System().Replace(temporary, log);
+    if (error != 0) {
+        System().Remove(temporary);
+        return error;
+    }
+    return System().SyncDirectory(history);
 }
 
 // Best effort: what a folder holds, then the folder.
@@ -299,6 +346,11 @@ std::string TLinkHistory::Log(const TLinkRecord& record, std::string_view note) 
         return failed(error);
     }
     const bool existed = System().PathStatus(log, TLinks::Stay).Error == 0;
+    if (existed) {
+        if (const int error = TrimNulTail(log, HistoryPath())) {
+            return failed(error);
+        }
+    }
     const TOpenResult opened = System().Open(log, TOpenMode::Append);
     if (opened.Error != 0) {
         return failed(opened.Error);

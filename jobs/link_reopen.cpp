@@ -6,6 +6,7 @@
 #include "jobs/system.h"
 #include "jobs/transfer_seal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,8 @@ TLogText ReadLog(const std::string& path) {
     } while (got.Error == 0 && got.Bytes == block.size());
     const int closed = System().Close(opened.File);
     log.Error = got.Error != 0 ? got.Error : closed;
+    // NUL bytes that a power cut left at the end hold no line.
+    log.Bytes.erase(std::min(log.Bytes.size(), log.Bytes.find_last_not_of('\0') + 1));
     return log;
 }
 

@@ -3,6 +3,7 @@
 // temporary directory too, so the two cannot drift apart.
 
 #include "app/console_front_end.h"
+#include "jobs/link_history.h"
 #include "jobs/system.h"
 #include "tests/support/iif_assertions.h"
 #include "tests/support/memory_system.h"
@@ -511,4 +512,53 @@ TEST(MemorySystem, ALinkWritesWhatItWritesOnDisk) {
               dir.Read("GLCOAT.DAT").substr(20));
     const std::string history = dir.File("ferrox-history");
     EXPECT_EQ(memory.ListDirectory(history).Names.size(), 2u) << "a link folder and the log";
+}
+
+// Where the disk keeps one name per file, whatever the system answers for it, the history holds
+// copies, each made under a temporary name and put in place whole.
+TEST(MemorySystem, ALinkOnADiskWithoutHardLinksKeepsWholeCopies) {
+    for (const int refusal : {EPERM, EACCES, ENOTSUP, EXDEV, EMLINK}) {
+        SCOPED_TRACE(refusal);
+        TMemorySystem memory;
+        memory.SetHardLinks(false);
+        memory.SetHardLinkRefusal(refusal);
+        memory.PutFile("/books/CHART.IIF", Sample("CHART.IIF"));
+        memory.PutFile("/books/GLXFER.DAT", Sample("GLXFER.DAT"));
+        memory.Record(true);
+        ASSERT_EQ(LinkOn(memory, "/books/CHART.IIF"), ExitCompleted);
+        std::vector<std::string> folders;
+        for (const std::string& name : memory.ListDirectory("/books/ferrox-history").Names) {
+            if (IsLinkFolderName(name)) {
+                folders.push_back("/books/ferrox-history/" + name);
+            }
+        }
+        ASSERT_EQ(folders.size(), 1u);
+        const TListing kept = memory.ListDirectory(folders[0]);
+        EXPECT_EQ(kept.Names.size(), 2u) << "no temporary copy is left";
+        for (const char* name : {"GLXFER.IIF", "GLCOAT.DAT"}) {
+            EXPECT_EQ(memory.FileBytes(folders[0] + "/" + name),
+                      memory.FileBytes(std::string("/books/") + name));
+        }
+        bool replacedWhole = false;
+        for (const TSystemCall& call : memory.Log()) {
+            replacedWhole = replacedWhole || (call.Kind == TCallKind::Replace &&
+                                              call.OtherPath == folders[0] + "/GLXFER.IIF");
+        }
+        EXPECT_TRUE(replacedWhole) << "the copy got its name by a rename";
+    }
+}
+
+// A power cut can leave NUL bytes where the log's last line was to go; the next run drops them.
+TEST(MemorySystem, TheNextLogLineTrimsANulTail) {
+    TMemorySystem memory;
+    memory.PutFile("/books/CHART.IIF", Sample("CHART.IIF"));
+    memory.PutFile("/books/GLXFER.DAT", Sample("GLXFER.DAT"));
+    memory.MakeDirectory("/books/ferrox-history");
+    memory.PutFile("/books/ferrox-history/ferrox.log", std::string("an earlier line\n\0\0\0", 19));
+    ASSERT_EQ(LinkOn(memory, "/books/CHART.IIF"), ExitCompleted);
+    const std::string log = memory.FileBytes("/books/ferrox-history/ferrox.log").value_or("");
+    EXPECT_TRUE(log.starts_with("an earlier line\n2")) << log;
+    EXPECT_EQ(log.find('\0'), std::string::npos);
+    EXPECT_EQ(memory.ListDirectory("/books/ferrox-history").Names.size(), 2u)
+        << "a link folder and the log, no temporary file";
 }

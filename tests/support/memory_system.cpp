@@ -762,7 +762,7 @@ int TMemorySystem::HardLink(const std::string& existing, const std::string& newP
         error = EPERM;
     }
     if (error == 0 && !HardLinks) {
-        error = EPERM;
+        error = HardLinkRefusal;
     }
     if (error == 0 && !Writable(target.Directory)) {
         error = EACCES;

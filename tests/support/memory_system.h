@@ -21,6 +21,7 @@
 #include "jobs/system.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -140,6 +141,9 @@ public:
     void SetTerminal(bool terminal, int width) { Terminal = terminal, Width = width; }
     void SetHomeDirectory(std::optional<std::string> home) { Home = std::move(home); }
     void SetHardLinks(bool supported) { HardLinks = supported; }
+    // What a link call answers where the file system keeps one name per file: EPERM on Linux's
+    // FAT and exFAT, EACCES from Windows' on the same disks, EXDEV, EMLINK or ENOTSUP elsewhere.
+    void SetHardLinkRefusal(int error) { HardLinkRefusal = error; }
     void SetRemovesOpenFiles(bool removes) { RemovesOpen = removes; }
     // As if a stop request had been caught.
     void SetInterruption(int signal) { Caught.store(signal); }
@@ -253,6 +257,7 @@ private:
     int Width = 0;
     std::optional<std::string> Home;
     bool HardLinks = true;
+    int HardLinkRefusal = EPERM;
     bool RemovesOpen = true;
     std::atomic<int> Caught{0};
 };
