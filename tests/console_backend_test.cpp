@@ -1,12 +1,12 @@
 #include "platform/console/console_backend.h"
 #include "platform/console/file_prompt.h"
 
-#include "jobs/utf8_path.h"
 #include "platform/windows_api.h"
 #include "progress/meter_dialog.h"
 #include "resources/meter_template.h"
 #include "resources/program_resources.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/utf8_path.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

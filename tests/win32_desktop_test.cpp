@@ -2,11 +2,11 @@
 // own, its windows found by class and caption and read from outside, answered with clicks or with
 // keystrokes, and pictured at every step (the build's screenshots folder).
 
-#include "jobs/utf8_path.h"
 #include "tests/support/run_program.h"
 #include "tests/support/sample_link.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
+#include "tests/support/utf8_path.h"
 #include "tests/support/win32_desktop_driver.h"
 
 #include <gmock/gmock.h>
@@ -425,7 +425,7 @@ TEST_F(Win32Program, TheMainWindowCoversTheMiddleOfTheScreenInGrey) {
         EXPECT_TRUE(HasClassIcon(window));
     }
     // Icon 100 of the program is the one in the window's caption, at the caption's size.
-    HMODULE program = LoadLibraryExW(Widen(FERROX_WIN32_DESKTOP_BINARY).c_str(), nullptr,
+    HMODULE program = LoadLibraryExW(ShownUtf16(FERROX_WIN32_DESKTOP_BINARY).c_str(), nullptr,
                                      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(program, nullptr);
     const int small = GetSystemMetrics(SM_CXSMICON);

@@ -1,5 +1,6 @@
 #include "platform/console/live_line.h"
 
+#include "jobs/system.h"
 #include "platform/custom_controls.h"
 #include "platform/window_record.h"
 #include "platform/windows_api.h"
@@ -205,7 +206,7 @@ void TLiveLine::Complete() {
     if (!LineOpen || text != Drawn || width != DrawnWidth) {
         Draw(text, width);
     }
-    std::fputs("\n", Err);
+    System().WriteText(Err, "\n");
     std::fflush(Err);
     LineOpen = false;
 }
@@ -253,7 +254,7 @@ void TLiveLine::Draw(const std::string& text, int width) {
     if (LineOpen && !narrowed && Drawn.size() > text.size()) {
         line.append(Drawn.size() - text.size(), ' ');
     }
-    std::fputs(line.c_str(), Err);
+    System().WriteText(Err, line);
     std::fflush(Err);
     LineOpen = true;
     Dirty = false;
