@@ -155,9 +155,9 @@ public:
     // A second name for an existing file, in the same volume. EPERM, ENOTSUP or EXDEV where the
     // file system keeps one name per file; the caller copies then.
     virtual int HardLink(const std::string& existing, const std::string& newPath) = 0;
-    // The path made absolute against the working directory, as the system resolves a name; the
-    // file need not exist, and no link is followed. On Windows "." and ".." go and the separators
-    // become the system's own.
+    // The path made absolute against the working directory; the file need not exist, and no
+    // link is followed. An absolute path comes back as it was given; a relative one on Windows as
+    // the system resolves a name for a call, "." and ".." gone and the separators its own.
     virtual TPathResult AbsolutePath(const std::string& path) = 0;
     // The directory part of a path as the system splits it: without a trailing separator but for
     // a root ("/srv/books" for "/srv/books/CHART.IIF", "/" for "/CHART.IIF", "C:\" for

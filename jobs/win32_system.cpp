@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <io.h>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -661,27 +662,22 @@ public:
         return listing;
     }
 
-    // As the system resolves a name for a call: the working directory of the name's drive put
-    // before it, "." and ".." gone, the separators the system's.
+    // A relative name as the system resolves it for a call (GetFullPathNameW): the working
+    // directory of its drive put before it, "." and ".." gone, the separators the system's. An
+    // absolute one stays as it was given.
     TPathResult AbsolutePath(const std::string& path) override {
         const std::optional<std::wstring> name = NameOf(path);
         if (!name) {
             return {EILSEQ, {}};
         }
-        std::wstring full(MAX_PATH, L'\0');
-        for (;;) {
-            const DWORD length = GetFullPathNameW(name->c_str(), static_cast<DWORD>(full.size()),
-                                                  full.data(), nullptr);
-            if (length == 0) {
-                return {LastErrno(), {}};
-            }
-            if (length < full.size()) {
-                full.resize(length);
-                break;
-            }
-            full.resize(length);
+        std::error_code failed;
+        const std::filesystem::path absolute = std::filesystem::absolute(*name, failed);
+        if (failed) {
+            // An empty name is refused as an errno code; what the system refused, as its own.
+            const bool plain = failed.category() == std::generic_category();
+            return {plain ? failed.value() : ErrnoOf(static_cast<DWORD>(failed.value())), {}};
         }
-        const std::optional<std::string> utf8 = Utf8Name(full);
+        const std::optional<std::string> utf8 = Utf8Name(absolute.native());
         return utf8 ? TPathResult{0, *utf8} : TPathResult{EILSEQ, {}};
     }
 

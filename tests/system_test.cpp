@@ -190,21 +190,22 @@ TEST(NativeSystem, SplitsOffTheDirectoryAsTheSystemDoes) {
     }
 }
 
-// On Windows the system resolves "." and ".." and takes either separator; on POSIX the working
-// directory is only put before a relative name.
-TEST(NativeSystem, MakesAPathAbsoluteAgainstTheWorkingDirectory) {
+// Only a relative name is resolved: on Windows the system puts the working directory before it
+// and resolves "." and "..", on POSIX the working directory is only put before it. An absolute
+// name stays as it was typed.
+TEST(NativeSystem, MakesARelativePathAbsoluteAgainstTheWorkingDirectory) {
     const std::string here = std::filesystem::current_path().string();
-    const TPathResult relative = NativeSystem().AbsolutePath("CHART.IIF");
-    ASSERT_EQ(relative.Error, 0);
 #ifdef _WIN32
-    EXPECT_EQ(relative.Path, here + (here.ends_with('\\') ? "" : "\\") + "CHART.IIF");
-    EXPECT_EQ(NativeSystem().AbsolutePath("C:/Books/old/../.\\CHART.IIF").Path,
-              "C:\\Books\\CHART.IIF");
+    const std::string separator = here.ends_with('\\') ? "" : "\\";
+    EXPECT_EQ(NativeSystem().AbsolutePath("old\\..\\.\\CHART.IIF").Path,
+              here + separator + "CHART.IIF");
+    EXPECT_EQ(NativeSystem().AbsolutePath("C:/Books/CHART.IIF").Path, "C:/Books/CHART.IIF");
 #else
-    EXPECT_EQ(relative.Path, here + "/CHART.IIF");
+    EXPECT_EQ(NativeSystem().AbsolutePath("old/../CHART.IIF").Path, here + "/old/../CHART.IIF");
     EXPECT_EQ(NativeSystem().AbsolutePath("/srv/books/../CHART.IIF").Path,
               "/srv/books/../CHART.IIF");
 #endif
+    EXPECT_NE(NativeSystem().AbsolutePath("").Error, 0);
 }
 
 #ifdef _WIN32
