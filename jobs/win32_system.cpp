@@ -304,6 +304,8 @@ std::optional<std::string> Environment(const wchar_t* name) {
 // POSIX signal number that stands for it.
 std::atomic<bool> CatchingInterruptions{false};
 std::atomic<int> CaughtSignal{0};
+// The thread that waits in ReadConsoleW for the prompt's line, while it waits; null otherwise.
+std::atomic<HANDLE> ConsoleReader{nullptr};
 
 constexpr int SignalHangUp = 1;
 constexpr int SignalInterrupt = 2;
@@ -333,6 +335,11 @@ BOOL WINAPI ConsoleControl(DWORD event) {
     }
     int none = 0;
     CaughtSignal.compare_exchange_strong(none, SignalOf(event));
+    // Windows cuts a waiting console read short on Ctrl+C itself, Wine does not: the wait is
+    // cancelled here, so the prompt ends at once either way.
+    if (const HANDLE reader = ConsoleReader.load()) {
+        CancelSynchronousIo(reader);
+    }
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
         return TRUE;
     }
@@ -401,6 +408,27 @@ bool StopRequestedMeanwhile() {
     return CaughtSignal.load() != 0;
 }
 
+// This thread, for a stop request to cancel its wait; made once for each thread that reads,
+// and kept, so that the control handler never meets a handle that was closed meanwhile.
+HANDLE ThisThread() {
+    thread_local HANDLE self = [] {
+        HANDLE made = nullptr;
+        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &made, 0,
+                        FALSE, DUPLICATE_SAME_ACCESS);
+        return made;
+    }();
+    return self;
+}
+
+// One wait for what the console hands over; a stop request cancels it.
+BOOL ReadConsolePiece(HANDLE console, wchar_t* buffer, DWORD room, DWORD* got) {
+    ConsoleReader = ThisThread();
+    const BOOL read =
+        CaughtSignal.load() == 0 && ReadConsoleW(console, buffer, room, got, nullptr) != FALSE;
+    ConsoleReader = nullptr;
+    return read;
+}
+
 // The console hands over the line once Enter is pressed, ending in CR LF, in as many reads as
 // it takes. A line that starts with Ctrl+Z is the end of the input, as the console's own
 // programs read it. What was typed is the user's text: a lone surrogate in it shows as U+FFFD.
@@ -410,7 +438,7 @@ std::optional<std::string> ReadConsoleLine(HANDLE console) {
         wchar_t buffer[512];
         DWORD got = 0;
         SetLastError(ERROR_SUCCESS);
-        const BOOL read = ReadConsoleW(console, buffer, 512, &got, nullptr);
+        const BOOL read = ReadConsolePiece(console, buffer, 512, &got);
         if (CaughtSignal.load() != 0) {
             return std::nullopt;
         }

@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,10 +121,24 @@ public:
         return screen;
     }
 
+    // Ctrl+C typed at the console: the console turns it into a stop request to every program
+    // in it.
+    void TypeCtrlC() {
+        INPUT_RECORD key{};
+        key.EventType = KEY_EVENT;
+        key.Event.KeyEvent.bKeyDown = TRUE;
+        key.Event.KeyEvent.wRepeatCount = 1;
+        key.Event.KeyEvent.wVirtualKeyCode = 'C';
+        key.Event.KeyEvent.uChar.UnicodeChar = 3;
+        key.Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
+        DWORD written = 0;
+        WriteConsoleInputW(In, &key, 1, &written);
+    }
+
     // The program run in the console with the arguments, its standard input and error the
-    // console's, its output where it is to go.
+    // console's, its output where it is to go; meanwhile is called once it has started.
     TConsoleRun Run(const std::vector<std::wstring>& args, TOutput output,
-                    const std::wstring& outFile) {
+                    const std::wstring& outFile, const std::function<void()>& meanwhile = {}) {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         HANDLE read = nullptr;
         HANDLE write = Out;
@@ -157,6 +173,9 @@ public:
         if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                            &startup, &started)) {
             CloseHandle(started.hThread);
+            if (meanwhile) {
+                meanwhile();
+            }
             if (WaitForSingleObject(started.hProcess, 30000) == WAIT_TIMEOUT) {
                 TerminateProcess(started.hProcess, 0xFFFE);
                 WaitForSingleObject(started.hProcess, INFINITE);
@@ -294,6 +313,33 @@ TEST_P(ConsoleNames, LinkAndShowTheNameAsItIs) {
             EXPECT_EQ(glcoat.substr(std::min<std::size_t>(glcoat.size(), 64)), SampleChartLines());
         }
     }
+}
+
+// The test program stays when Ctrl+C comes to every program in its console.
+BOOL WINAPI IgnoreStopRequest(DWORD event) {
+    return event == CTRL_C_EVENT ? TRUE : FALSE;
+}
+
+// Ctrl+C at the prompt cuts the console's read short: the run ends at once, says that nothing
+// was changed, and exits as a program that Ctrl+C ended.
+TEST(ConsolePrompt, CtrlCEndsTheRunUnchanged) {
+    TOwnConsole console;
+    ASSERT_TRUE(console.Usable()) << "no console could be made";
+    SetConsoleCtrlHandler(IgnoreStopRequest, TRUE);
+    console.Reset(850);
+    bool prompted = false;
+    const TConsoleRun run = console.Run(
+        {ShownUtf16(FERROX_CONSOLE_BINARY)}, TOutput::Console, {}, [&console, &prompted] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!prompted && std::chrono::steady_clock::now() < deadline) {
+                prompted = Holds(console.Screen(), "Open Chart of Accounts (*.iif): ");
+                Sleep(20);
+            }
+            console.TypeCtrlC();
+        });
+    EXPECT_TRUE(prompted) << ShownUtf8(run.Screen);
+    EXPECT_EQ(run.Status, 130u) << ShownUtf8(run.Screen);
+    EXPECT_TRUE(Holds(run.Screen, "Interrupted: nothing was changed.")) << ShownUtf8(run.Screen);
 }
 
 // NTFS allows a name that is no text: a lone surrogate. Given as the chart, it is one message
