@@ -469,4 +469,22 @@ TEST_F(Win32Program, AWrongCommandLineShowsTheUsageInABoxAndEndsWithStatus2) {
     }
 }
 
+// A box's font is proportional, so the usage comes without columns of blanks to line up: each
+// option on a line of its own with its text two blanks after it, a paragraph on one line.
+TEST_F(Win32Program, HelpShowsTheUsageLaidOutForTheBox) {
+    Start({"--help"});
+    HWND box = Await({{}, "ferrox"});
+    ASSERT_TRUE(box);
+    const std::string text = BoxText(box);
+    EXPECT_THAT(text, testing::StartsWith("Usage: ferrox [CHART.IIF]\r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\n  --help  show this help and exit\r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\n  --version  show the version and exit\r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\nA desktop run ends with 0 whatever its outcome, 2 for wrong "
+                                "usage, or 5 when an unexpected error ended it."));
+    EXPECT_EQ(text.find("   "), std::string::npos) << text;
+    PressButton(box, IDOK);
+    EXPECT_EQ(Exit(), 0);
+    EXPECT_EQ(Count(Program->Seen(), MainWindow), 0);
+}
+
 } // namespace
