@@ -6,17 +6,15 @@
 #include "app/interruption.h"
 #include "app/link_texts.h"
 #include "app/link_window.h"
+#include "app/unexpected_error.h"
 #include "jobs/link_check.h"
 #include "jobs/system.h"
-#include "jobs/utf8_path.h"
 #include "platform/backend.h"
 #include "platform/console/console_backend.h"
 #include "resources/program_resources.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 namespace {
 
@@ -60,9 +58,13 @@ TConsoleArgs ParseArgs(const std::vector<std::string>& args) {
 }
 
 std::string Absolute(const std::string& path) {
-    std::error_code error;
-    const auto absolute = std::filesystem::absolute(PathOfUtf8(path), error);
-    return error ? path : Utf8OfPath(absolute);
+    const TPathResult full = System().AbsolutePath(path);
+    return full.Error == 0 ? full.Path : path;
+}
+
+// Texts go to the terminal as its own characters, to a pipe or a file as UTF-8.
+void Print(std::FILE* to, const std::string& text) {
+    System().WriteText(to, text);
 }
 
 int TerminalColumns(std::FILE* stream) {
@@ -93,32 +95,19 @@ const char* ProgramName(TConsoleProgram program) {
 }
 
 int UsageError(std::FILE* err, TConsoleProgram program, const std::string& problem) {
-    const char* name = ProgramName(program);
-    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", name, problem.c_str(),
-                 name);
+    const std::string name = ProgramName(program);
+    Print(err, name + ": " + problem + "\nTry '" + name + " --help' for more information.\n");
     return ExitUsage;
 }
-
-// The run's texts, paths among them, are UTF-8; the terminal shows them so for the run only.
-class TUtf8Terminal {
-public:
-    TUtf8Terminal() : Previous(System().BeginUtf8Terminal()) {}
-    TUtf8Terminal(const TUtf8Terminal&) = delete;
-    TUtf8Terminal& operator=(const TUtf8Terminal&) = delete;
-    ~TUtf8Terminal() { System().EndUtf8Terminal(Previous); }
-
-private:
-    unsigned Previous;
-};
 
 // Every problem on its own line, then the summary; nothing is written, locked or marked.
 int RunCheck(const std::string& chartPath, std::FILE* out) {
     const TLinkPaths paths = DeriveLinkPaths(chartPath);
     const TCheckResult result = CheckLink(paths.Chart, paths.Transfer);
     for (const TCheckProblem& problem : result.Problems) {
-        std::fprintf(out, "%s\n", FormatProblem(problem).c_str());
+        Print(out, FormatProblem(problem) + "\n");
     }
-    std::fprintf(out, "%s\n", FormatCheckSummary(result).c_str());
+    Print(out, FormatCheckSummary(result) + "\n");
     std::fflush(out);
     if (result.HasErrors()) {
         return ExitJobFailed;
@@ -131,18 +120,18 @@ int RunCheck(const std::string& chartPath, std::FILE* out) {
 
 std::optional<std::string> ChosenChart(const TConsoleArgs& parsed, std::string& problem) {
     const std::string path = Absolute(*parsed.ChartPath);
-    const std::filesystem::path directory = PathOfUtf8(path).parent_path();
+    const std::string directory = System().ParentDirectory(path);
     // Through the system, as every other look at the files of the link.
-    const TFileStatus status = System().PathStatus(Utf8OfPath(directory), TLinks::Follow);
+    const TFileStatus status = System().PathStatus(directory, TLinks::Follow);
     if (status.Error != 0 || status.Type != TFileType::Directory) {
-        problem = "no such directory: " + Utf8OfPath(directory);
+        problem = "no such directory: " + directory;
         return std::nullopt;
     }
     return path;
 }
 
 void ReportStopped(std::FILE* err, TLinkOutcome outcome, const std::string& chart) {
-    std::fputs((StoppedText(outcome, chart) + "\n").c_str(), err);
+    Print(err, StoppedText(outcome, chart) + "\n");
     std::fflush(err);
 }
 
@@ -182,7 +171,8 @@ std::string UsageText(TConsoleProgram program) {
         text += "  --help       show this help and exit\n"
                 "  --version    show the version and exit\n"
                 "\n"
-                "A desktop run ends with 0 whatever its outcome, or with 2 for wrong usage.\n";
+                "A desktop run ends with 0 whatever its outcome, 2 for wrong usage, or 5 when\n"
+                "an unexpected error ended it.\n";
         return text;
     }
     if (desktop) {
@@ -202,25 +192,53 @@ std::string UsageText(TConsoleProgram program) {
             "  --version    show the version and exit\n"
             "\n"
             "Exit status: 0 the link completed (or no file was chosen), 1 a step failed,\n"
-            "2 wrong usage, 3 the transfer file held nothing to import.\n"
+            "2 wrong usage, 3 the transfer file held nothing to import, 5 an unexpected\n"
+            "error ended the run (its last line says what the run left).\n"
             "With --check: 0 nothing found, 1 an error, 3 nothing to import, 4 warnings\n"
-            "only, 2 wrong usage.\n"
+            "only, 2 wrong usage, 5 an unexpected error.\n"
             "With --reopen: 0 reopened, or the answer was no and nothing was changed;\n"
             "1 refused (nothing was changed) or failed; 2 wrong usage.\n";
     if (desktop) {
-        text += "A desktop run ends with 0 whatever its outcome, or with 2 when no display\n"
-                "can be opened.\n";
+        text += "A desktop run ends with 0 whatever its outcome, 2 when no display can be\n"
+                "opened, or 5 when an unexpected error ended it.\n";
     }
     return text;
 }
 
+int UnreadableArgument(std::FILE* err, TConsoleProgram program, const std::string& shown) {
+    Print(err, std::string(ProgramName(program)) + ": " + UnreadableArgumentText(shown) + "\n");
+    return ExitUsage;
+}
+
+std::string UnreadableArgumentText(const std::string& shown) {
+    return "the name " + shown +
+           " is no valid Unicode text: it holds a lone surrogate (shown as \xEF\xBF\xBD); rename "
+           "it, then run the link again";
+}
+
+void TellOnStandardError(const std::string& line) {
+    Print(stderr, line + "\n");
+    std::fflush(stderr);
+}
+
+int ConsoleMain(int argc, char** argv) {
+    return RunGuarded(
+        [argc, argv] {
+            const TProgramArguments args = System().ProgramArguments(argc, argv);
+            if (!args.Unreadable.empty()) {
+                return UnreadableArgument(stderr, TConsoleProgram::Console, args.Unreadable);
+            }
+            return RunConsole(args.Words);
+        },
+        TellOnStandardError);
+}
+
 void PrintUsage(std::FILE* to, TConsoleProgram program) {
-    std::fputs(UsageText(program).c_str(), to);
+    Print(to, UsageText(program));
 }
 
 int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
                TConsoleProgram program) {
-    const TUtf8Terminal terminal;
     const TConsoleArgs parsed = ParseArgs(args);
     if (!parsed.Problem.empty()) {
         return UsageError(streams.Err, program, parsed.Problem);
@@ -230,7 +248,7 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
         return ExitCompleted;
     }
     if (parsed.Version) {
-        std::fprintf(streams.Out, "%s %s\n", ProgramName(program), FERROX_VERSION);
+        Print(streams.Out, std::string(ProgramName(program)) + " " + FERROX_VERSION + "\n");
         return ExitCompleted;
     }
     if (parsed.Check && !parsed.ChartPath) {
@@ -283,7 +301,7 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
         window.RunLink();
         status = ExitStatusOf(window.Outcome);
         for (const std::string& warning : window.HistoryWarnings) {
-            std::fprintf(streams.Err, "warning: %s\n", warning.c_str());
+            Print(streams.Err, "warning: " + warning + "\n");
         }
         if (IsStopped(window.Outcome)) {
             ReportStopped(streams.Err, window.Outcome, window.FileName);

@@ -2,6 +2,7 @@
 
 #include "app/interruption.h"
 #include "app/link_texts.h"
+#include "app/unexpected_error.h"
 #include "jobs/chart_export.h"
 #include "jobs/file_paths.h"
 #include "jobs/glxfer_record.h"
@@ -115,6 +116,7 @@ std::string TLinkWindow::GetClassName() {
 }
 
 void TLinkWindow::RunLink() {
+    NoteRunProgress(TRunProgress::Unchanged, {});
     const std::string about = ApplicationTitle() + "\r\n\r\n" + CopyrightLine;
     BWCCMessageBox(HWindow, about, AboutCaption, MB_ICONINFORMATION);
     if (!AskForChart()) {
@@ -123,6 +125,7 @@ void TLinkWindow::RunLink() {
         }
         return;
     }
+    NoteRunProgress(TRunProgress::Unchanged, FileName);
     TLinkLock lock;
     if (StopsHere(TLinkOutcome::StoppedUnchanged) || !TakeDirectory(*this, lock)) {
         return;
@@ -131,8 +134,11 @@ void TLinkWindow::RunLink() {
     TLinkHistory history(DirectoryOf(FileName));
     Record = TLinkRecord{FileName, {}, 0, {}, {}};
     HistoryWarnings.clear();
-    if (ExportChart() && !StopsHere(TLinkOutcome::StoppedAfterChart)) {
-        ImportTransfer(history);
+    if (ExportChart()) {
+        NoteRunProgress(TRunProgress::ChartWritten, FileName);
+        if (!StopsHere(TLinkOutcome::StoppedAfterChart)) {
+            ImportTransfer(history);
+        }
     }
     LogRun(history);
 }
@@ -199,6 +205,7 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
     ImportJob->ChartPath = paths.Chart;
     TTransferOnDisk marked;
     ImportJob->Committed = [this, &history, &paths, &marked] {
+        NoteRunProgress(TRunProgress::LinkWritten, FileName);
         std::string failed = history.KeepLink({paths.Import, paths.ChartExport});
         if (!failed.empty()) {
             HistoryWarnings.push_back(std::move(failed));
@@ -224,6 +231,7 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
                                                     : TLinkOutcome::JobFailed;
         Meter.reset();
     } else {
+        NoteRunProgress(TRunProgress::Completed, FileName);
         // The notice comes only once the progress dialog has gone, and not at all for a run
         // asked to stop while the link completed: it stops without a further box.
         Meter.reset();

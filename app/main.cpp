@@ -1,17 +1,24 @@
 // The desktop program's entry: the terminal run with --console (or --help, --version), exactly as
 // the terminal program gives it, the desktop otherwise. Any other option, or more than one chart,
-// is the terminal front end's usage error, so it is told on stderr before any window opens.
+// is the terminal front end's usage error, so it is told on stderr before any window opens. An
+// exception that escapes either ends the program with its line on stderr (app/unexpected_error.h).
 
 #include "app/console_front_end.h"
 #include "app/desktop_main.h"
+#include "app/unexpected_error.h"
 #include "jobs/system.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> args = System().ProgramArguments(argc, argv);
+namespace {
+
+int Run(int& argc, char** argv) {
+    const TProgramArguments given = System().ProgramArguments(argc, argv);
+    if (!given.Unreadable.empty()) {
+        return UnreadableArgument(stderr, TConsoleProgram::Desktop, given.Unreadable);
+    }
+    const std::vector<std::string>& args = given.Words;
     std::string chart;
     int charts = 0;
     bool optionsEnded = false;
@@ -30,4 +37,10 @@ int main(int argc, char** argv) {
     }
     // A file manager's "Open with" hands over the chart this way.
     return RunDesktop(argc, argv, {}, chart);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunGuarded([&argc, argv] { return Run(argc, argv); }, TellOnStandardError);
 }

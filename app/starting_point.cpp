@@ -1,24 +1,21 @@
 #include "app/starting_point.h"
 
-#include "jobs/utf8_path.h"
-
-#include <filesystem>
-#include <system_error>
+#include "jobs/file_paths.h"
+#include "jobs/system.h"
 
 std::string DialogStartingPoint(std::string_view chart) {
     if (chart.empty()) {
         return {};
     }
-    std::error_code error;
-    const std::filesystem::path given = PathOfUtf8(chart);
+    const std::string given(chart);
     // On Windows the full path also comes with the system's own separators and without "." or
     // "..", as the system resolves it.
-    const std::filesystem::path absolute = std::filesystem::absolute(given, error);
-    std::string path = error ? std::string(chart) : Utf8OfPath(absolute);
-    constexpr char separator = static_cast<char>(std::filesystem::path::preferred_separator);
-    if (std::filesystem::is_directory(given, error) && !path.ends_with('/') &&
-        !path.ends_with(separator)) {
-        path += separator;
+    const TPathResult absolute = System().AbsolutePath(given);
+    std::string path = absolute.Error == 0 ? absolute.Path : given;
+    const TFileStatus status = System().PathStatus(given, TLinks::Follow);
+    if (status.Error == 0 && status.Type == TFileType::Directory && !path.ends_with('/') &&
+        !path.ends_with(PathSeparator)) {
+        path += PathSeparator;
     }
     return path;
 }

@@ -2,14 +2,18 @@
 // its status. The arguments come from the system's own command line (UTF-16, read as UTF-8 by
 // the system seam). A chart (a file or a folder, relative to the working directory) is where
 // the file dialog starts; an option other than --help and --version, or a second chart, is a
-// usage error, told in a box before any window opens.
+// usage error, told in a box before any window opens. An exception that escapes the run is told
+// in a box of the system's own, which needs nothing of the window layer that it may have left
+// midway, and ends the program with ExitUnexpected (app/unexpected_error.h).
 
 #include "ferrox_version.h"
 
 #include "app/console_front_end.h"
 #include "app/link_app.h"
+#include "app/unexpected_error.h"
 #include "jobs/system.h"
 #include "platform/backend.h"
+#include "platform/win32/native_windows.h"
 #include "platform/win32/win32_backend.h"
 #include "platform/windows_api.h"
 
@@ -28,8 +32,13 @@ struct TDesktopArgs {
     std::string Problem;
 };
 
-TDesktopArgs ParseArgs(const std::vector<std::string>& args) {
+TDesktopArgs ParseArgs(const TProgramArguments& given) {
     TDesktopArgs parsed;
+    if (!given.Unreadable.empty()) {
+        parsed.Problem = UnreadableArgumentText(given.Unreadable);
+        return parsed;
+    }
+    const std::vector<std::string>& args = given.Words;
     bool optionsEnded = false;
     int charts = 0;
     for (const std::string& arg : args) {
@@ -85,9 +94,7 @@ std::string BoxText(const std::string& text) {
     return box;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     const TDesktopArgs parsed = ParseArgs(System().ProgramArguments(argc, argv));
     TWin32Backend desktop;
     TBackend* previous = SetBackend(&desktop);
@@ -109,4 +116,14 @@ int main(int argc, char** argv) {
     }
     SetBackend(previous);
     return status;
+}
+
+void TellInABox(const std::string& line) {
+    win32native::ShowNativeBox(nullptr, line, ProgramCaption, MB_ICONSTOP);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunGuarded([argc, argv] { return Run(argc, argv); }, TellInABox);
 }

@@ -3,33 +3,36 @@
 // report stops the process, which fails the test.
 
 #include "fuzz/fuzz_target.h"
+#include "jobs/system.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <system_error>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
+TFileType TypeOf(const std::string& path) {
+    const TFileStatus status = NativeSystem().PathStatus(path, TLinks::Follow);
+    return status.Error == 0 ? status.Type : TFileType::Other;
+}
+
 // The inputs named on the command line: files as given, directories by their files, sorted so a
 // failure is reproduced in the same order.
-bool CollectInputs(int argc, char** argv, std::vector<fs::path>& inputs) {
+bool CollectInputs(int argc, char** argv, std::vector<std::string>& inputs) {
     for (int i = 1; i < argc; ++i) {
-        const fs::path given(argv[i]);
-        std::error_code error;
-        if (fs::is_directory(given, error)) {
-            for (const auto& entry : fs::directory_iterator(given, error)) {
-                if (entry.is_regular_file(error)) {
-                    inputs.push_back(entry.path());
+        const std::string given(argv[i]);
+        const TFileType type = TypeOf(given);
+        if (type == TFileType::Directory) {
+            for (const std::string& name : NativeSystem().ListDirectory(given).Names) {
+                const std::string path = given + "/" + name;
+                if (TypeOf(path) == TFileType::Regular) {
+                    inputs.push_back(path);
                 }
             }
-        } else if (fs::is_regular_file(given, error)) {
+        } else if (type == TFileType::Regular) {
             inputs.push_back(given);
         } else {
             std::fprintf(stderr, "replay: no such file or directory: %s\n", argv[i]);
@@ -40,7 +43,7 @@ bool CollectInputs(int argc, char** argv, std::vector<fs::path>& inputs) {
     return true;
 }
 
-bool ReadInput(const fs::path& path, std::vector<std::uint8_t>& bytes) {
+bool ReadInput(const std::string& path, std::vector<std::uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;
@@ -52,19 +55,19 @@ bool ReadInput(const fs::path& path, std::vector<std::uint8_t>& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<fs::path> inputs;
+    std::vector<std::string> inputs;
     if (argc < 2 || !CollectInputs(argc, argv, inputs)) {
         std::fprintf(stderr, "Usage: %s FILE-OR-CORPUS-DIRECTORY...\n", argv[0]);
         return 2;
     }
     FuzzReplaying = true;
     std::vector<std::uint8_t> bytes;
-    for (const fs::path& input : inputs) {
+    for (const std::string& input : inputs) {
         if (!ReadInput(input, bytes)) {
-            std::fprintf(stderr, "replay: cannot read %s\n", input.string().c_str());
+            std::fprintf(stderr, "replay: cannot read %s\n", input.c_str());
             return 1;
         }
-        std::fprintf(stderr, "replay: %s\n", input.string().c_str());
+        std::fprintf(stderr, "replay: %s\n", input.c_str());
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     }
     std::fprintf(stderr, "replay: %zu inputs, no failure\n", inputs.size());

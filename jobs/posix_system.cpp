@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/file.h>
@@ -272,6 +273,18 @@ public:
         return Result(::link(existing.c_str(), newPath.c_str()));
     }
 
+    // A name's bytes are the system's own: absolute() only puts the working directory before a
+    // relative one, and parent_path() only cuts, so neither can fail on a name.
+    TPathResult AbsolutePath(const std::string& path) override {
+        std::error_code failed;
+        std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+        return failed ? TPathResult{failed.value(), {}} : TPathResult{0, absolute.native()};
+    }
+
+    std::string ParentDirectory(const std::string& path) override {
+        return std::filesystem::path(path).parent_path().native();
+    }
+
     long long ProcessId() override { return ::getpid(); }
 
     unsigned UsableProcessors() override {
@@ -313,14 +326,30 @@ public:
     }
 
     // The bytes of the command line are the program's text already.
-    std::vector<std::string> ProgramArguments(int argc, char** argv) override {
-        return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc)
-                        : std::vector<std::string>{};
+    TProgramArguments ProgramArguments(int argc, char** argv) override {
+        TProgramArguments args;
+        if (argc > 1) {
+            args.Words.assign(argv + 1, argv + argc);
+        }
+        return args;
     }
 
     // A terminal here shows what the locale says; the program writes UTF-8 as it is.
-    unsigned BeginUtf8Terminal() override { return 0; }
-    void EndUtf8Terminal(unsigned) override {}
+    int WriteText(std::FILE* stream, std::string_view text) override {
+        return std::fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : EIO;
+    }
+
+    std::optional<std::string> ReadLine(std::FILE* stream) override {
+        std::string line;
+        int c = 0;
+        while ((c = std::fgetc(stream)) != EOF && c != '\n') {
+            line += static_cast<char>(c);
+        }
+        if (c == EOF && line.empty()) {
+            return std::nullopt;
+        }
+        return line;
+    }
 
     void KeepInterruptionsOffThisThread() override {
         const sigset_t stops = StopSignalSet();

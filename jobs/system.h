@@ -5,11 +5,15 @@
 // in front for a while (TSystemOverride): a file system in memory, or one that fails on purpose.
 //
 // Paths are the program's byte strings, UTF-8 on every system; an implementation converts them at
-// its calls. Errors come back as values: 0, or an errno code (ENOENT, EACCES, EEXIST, EISDIR,
-// EWOULDBLOCK, EIO, ...) whatever the system, so the jobs decide and report the same everywhere.
-// EBUSY says that another program has the file open in a way that rules this use out (a sharing
-// violation on Windows); an implementation has already waited a little for it to let go.
-// Nothing here throws.
+// its calls. A name that the system cannot take or give as text (on Windows, UTF-8 that makes no
+// UTF-16, or a name of the system's with a lone surrogate, which NTFS allows) is never guessed at:
+// a call on it fails with EILSEQ, and a listing leaves it out, as no name of the link's is such a
+// name. Texts for people (WriteText) are shown with U+FFFD in place of what is not text.
+// Errors come back as values: 0, or an errno code (ENOENT, EACCES, EEXIST, EISDIR,
+// EWOULDBLOCK, EIO, EILSEQ, ...) whatever the system, so the jobs decide and report the same
+// everywhere. EBUSY says that another program has the file open in a way that rules this use out
+// (a sharing violation on Windows); an implementation has already waited a little for it to let
+// go. Nothing here throws.
 
 #include <compare>
 #include <cstddef>
@@ -88,6 +92,20 @@ struct TListing {
     std::vector<std::string> Names; // without "." and ".."
 };
 
+struct TPathResult {
+    int Error = 0; // when not 0, Path is empty
+    std::string Path;
+};
+
+// The words behind the program's name, as UTF-8.
+struct TProgramArguments {
+    std::vector<std::string> Words;
+    // The first argument that is no text the system can give (on Windows UTF-16 with a lone
+    // surrogate), shown with U+FFFD in place of what is not text; empty when every one is.
+    // Words then leaves it out: it names no file the program could open.
+    std::string Unreadable;
+};
+
 class TSystem {
 public:
     virtual ~TSystem() = default;
@@ -137,6 +155,14 @@ public:
     // A second name for an existing file, in the same volume. EPERM, ENOTSUP or EXDEV where the
     // file system keeps one name per file; the caller copies then.
     virtual int HardLink(const std::string& existing, const std::string& newPath) = 0;
+    // The path made absolute against the working directory; the file need not exist, and no
+    // link is followed. An absolute path comes back as it was given; a relative one on Windows as
+    // the system resolves a name for a call, "." and ".." gone and the separators its own.
+    virtual TPathResult AbsolutePath(const std::string& path) = 0;
+    // The directory part of a path as the system splits it: without a trailing separator but for
+    // a root ("/srv/books" for "/srv/books/CHART.IIF", "/" for "/CHART.IIF", "C:\" for
+    // "C:\CHART.IIF" on Windows); empty for a bare name. Lexical: nothing is looked at.
+    virtual std::string ParentDirectory(const std::string& path) = 0;
 
     virtual long long ProcessId() = 0;
     // The processors this process may run on (its affinity: taskset, a container's share), or
@@ -153,12 +179,18 @@ public:
     // The user's home directory; none when the environment does not name one.
     virtual std::optional<std::string> HomeDirectory() = 0;
 
-    // The program's arguments behind its name, as UTF-8; argc and argv are main's, which serve
-    // where they already are the program's text.
-    virtual std::vector<std::string> ProgramArguments(int argc, char** argv) = 0;
-    // Lets the terminal show UTF-8 for the run; gives back what EndUtf8Terminal puts back.
-    virtual unsigned BeginUtf8Terminal() = 0;
-    virtual void EndUtf8Terminal(unsigned previous) = 0;
+    // The program's arguments behind its name; argc and argv are main's, which serve where they
+    // already are the program's text.
+    virtual TProgramArguments ProgramArguments(int argc, char** argv) = 0;
+    // Writes UTF-8 text to a standard stream, after what was written to it before; 0 or an errno
+    // code. To a console it goes as the console's own characters, whatever its code page (on
+    // Windows through the console's wide call, the code page left as it is); to a pipe or a file
+    // as the UTF-8 bytes themselves, which is what a script that reads the output gets.
+    virtual int WriteText(std::FILE* stream, std::string_view text) = 0;
+    // One line from a standard stream, as UTF-8 without its line feed; none at the end of the
+    // input, or when a stop request came while a console waited for the line. A console's line
+    // comes as the characters typed, whatever its code page; a pipe's or a file's as its bytes.
+    virtual std::optional<std::string> ReadLine(std::FILE* stream) = 0;
 
     // From now on a request to stop (Ctrl+C, SIGTERM, a closed terminal) no longer ends the
     // process: it is only noted, for Interruption to tell, and the run stops itself at its next

@@ -1,5 +1,6 @@
-// The system on Windows: the program's UTF-8 paths become UTF-16 at every call, handles are
-// Win32 file handles, and Win32 errors are turned into the errno codes that the jobs decide on.
+// The system on Windows: the program's UTF-8 paths become UTF-16 at every call (jobs/win32_utf16.h,
+// refusing a name that is no text), handles are Win32 file handles, and Win32 errors are turned
+// into the errno codes that the jobs decide on.
 //
 // Another program may hold a file open without sharing it (the accounting program reading
 // GLXFER.IIF, the billing program writing GLXFER.DAT, a virus scanner looking at a new file).
@@ -14,14 +15,17 @@
 #include <shellapi.h>
 
 #include "jobs/system.h"
+#include "jobs/win32_utf16.h"
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <io.h>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -102,33 +106,20 @@ TFileHandle FileOf(HANDLE handle) {
                                           : TFileHandle(reinterpret_cast<std::intptr_t>(handle));
 }
 
-// Empty for text that is no UTF-8, which no call accepts as a name.
-std::wstring Wide(std::string_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(text.size());
-    const int length =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0) {
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
-    }
-    return wide;
+// A name for the system's calls; none for text that is no UTF-8, which no call may guess at.
+std::optional<std::wstring> NameOf(std::string_view path) {
+    return Utf16Of(path, TInvalidText::Refuse);
 }
 
-std::string Utf8(std::wstring_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(text.size());
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0) {
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
-    }
-    return narrow;
+// The call on the path's UTF-16 name; EILSEQ for a path that has none.
+template <typename Call> int WithName(const std::string& path, Call call) {
+    const std::optional<std::wstring> name = NameOf(path);
+    return name ? call(*name) : EILSEQ;
+}
+
+// A name the system gave; none for one with a lone surrogate, which no UTF-8 can hold.
+std::optional<std::string> Utf8Name(std::wstring_view name) {
+    return Utf8Of(name, TInvalidText::Refuse);
 }
 
 bool IsBusy(DWORD error) {
@@ -288,13 +279,14 @@ int WriteAll(HANDLE handle, std::string_view bytes, std::int64_t offset) {
     return 0;
 }
 
-std::wstring ListPattern(const std::string& directory) {
+std::optional<std::wstring> ListPattern(const std::string& directory) {
     if (directory.empty()) {
         return L"*";
     }
     const char last = directory.back();
     const bool separated = last == '\\' || last == '/' || last == ':';
-    return Wide(directory) + (separated ? L"*" : L"\\*");
+    const std::optional<std::wstring> name = NameOf(directory);
+    return name ? std::optional(*name + (separated ? L"*" : L"\\*")) : std::nullopt;
 }
 
 std::optional<std::string> Environment(const wchar_t* name) {
@@ -305,15 +297,15 @@ std::optional<std::string> Environment(const wchar_t* name) {
     std::wstring value(length, L'\0');
     const DWORD got = GetEnvironmentVariableW(name, value.data(), length);
     value.resize(got);
-    return Utf8(value);
+    return Utf8Name(value);
 }
 
-// The console's own output code page while the run has set UTF-8; 0 when it has not.
-std::atomic<UINT> ConsoleCodePage{0};
 // Whether stop requests are only noted (CatchInterruptions), and the first one noted, as the
 // POSIX signal number that stands for it.
 std::atomic<bool> CatchingInterruptions{false};
 std::atomic<int> CaughtSignal{0};
+// The thread that waits in ReadConsoleW for the prompt's line, while it waits; null otherwise.
+std::atomic<HANDLE> ConsoleReader{nullptr};
 
 constexpr int SignalHangUp = 1;
 constexpr int SignalInterrupt = 2;
@@ -331,26 +323,23 @@ int SignalOf(DWORD event) {
     }
 }
 
-void RestoreCodePage() {
-    const UINT previous = ConsoleCodePage.exchange(0);
-    if (previous != 0) {
-        SetConsoleOutputCP(previous);
-    }
-}
-
 // The one console control handler of the program, on a thread of its own. While stop requests
 // are caught it notes them; for Ctrl+C and Ctrl+Break the program goes on. For a closed console,
 // a logoff or a shutdown the system ends the process once the handler returns, so the handler
 // waits instead, and the process ends when the run has wound down and main returns. Otherwise
-// the console gets its own code page back and the default handler ends the program without
-// unwinding.
+// the default handler ends the program without unwinding: the console keeps its code page and
+// its modes, which the program never changes.
 BOOL WINAPI ConsoleControl(DWORD event) {
     if (!CatchingInterruptions.load()) {
-        RestoreCodePage();
         return FALSE;
     }
     int none = 0;
     CaughtSignal.compare_exchange_strong(none, SignalOf(event));
+    // Windows cuts a waiting console read short on Ctrl+C itself, Wine does not: the wait is
+    // cancelled here, so the prompt ends at once either way.
+    if (const HANDLE reader = ConsoleReader.load()) {
+        CancelSynchronousIo(reader);
+    }
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
         return TRUE;
     }
@@ -368,10 +357,120 @@ HANDLE StreamHandle(std::FILE* stream) {
     return fd >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(fd)) : INVALID_HANDLE_VALUE;
 }
 
+// The console behind a standard stream; null for a pipe, a file or the NUL device.
+HANDLE ConsoleOf(std::FILE* stream) {
+    const HANDLE handle = StreamHandle(stream);
+    DWORD mode = 0;
+    const bool console = handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR &&
+                         GetConsoleMode(handle, &mode);
+    return console ? handle : nullptr;
+}
+
+// In pieces, as older consoles refuse one long write, and never between the two halves of a
+// surrogate pair.
+int WriteConsoleText(HANDLE console, std::wstring_view text) {
+    constexpr std::size_t piece = 4096;
+    while (!text.empty()) {
+        std::size_t count = std::min(text.size(), piece);
+        if (count < text.size() && IS_HIGH_SURROGATE(text[count - 1])) {
+            --count;
+        }
+        DWORD put = 0;
+        if (!WriteConsoleW(console, text.data(), static_cast<DWORD>(count), &put, nullptr)) {
+            return LastErrno();
+        }
+        if (put == 0) {
+            return EIO;
+        }
+        text.remove_prefix(put);
+    }
+    return 0;
+}
+
+std::optional<std::string> ReadByteLine(std::FILE* stream) {
+    std::string line;
+    int c = 0;
+    while ((c = std::fgetc(stream)) != EOF && c != '\n') {
+        line += static_cast<char>(c);
+    }
+    if (c == EOF && line.empty()) {
+        return std::nullopt;
+    }
+    return line;
+}
+
+// Ctrl+C at the console cuts the read short before the control handler, on its own thread, has
+// noted it: a short wait tells a stop request from a read that was only cut short.
+bool StopRequestedMeanwhile() {
+    for (int tries = 0; tries < 20 && CaughtSignal.load() == 0; ++tries) {
+        Sleep(10);
+    }
+    return CaughtSignal.load() != 0;
+}
+
+// This thread, for a stop request to cancel its wait; made once for each thread that reads,
+// and kept, so that the control handler never meets a handle that was closed meanwhile.
+HANDLE ThisThread() {
+    thread_local HANDLE self = [] {
+        HANDLE made = nullptr;
+        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &made, 0,
+                        FALSE, DUPLICATE_SAME_ACCESS);
+        return made;
+    }();
+    return self;
+}
+
+// One wait for what the console hands over; a stop request cancels it.
+BOOL ReadConsolePiece(HANDLE console, wchar_t* buffer, DWORD room, DWORD* got) {
+    ConsoleReader = ThisThread();
+    const BOOL read =
+        CaughtSignal.load() == 0 && ReadConsoleW(console, buffer, room, got, nullptr) != FALSE;
+    ConsoleReader = nullptr;
+    return read;
+}
+
+// The console hands over the line once Enter is pressed, ending in CR LF, in as many reads as
+// it takes. A line that starts with Ctrl+Z is the end of the input, as the console's own
+// programs read it. What was typed is the user's text: a lone surrogate in it shows as U+FFFD.
+std::optional<std::string> ReadConsoleLine(HANDLE console) {
+    std::wstring line;
+    for (;;) {
+        wchar_t buffer[512];
+        DWORD got = 0;
+        SetLastError(ERROR_SUCCESS);
+        const BOOL read = ReadConsolePiece(console, buffer, 512, &got);
+        if (CaughtSignal.load() != 0) {
+            return std::nullopt;
+        }
+        if (GetLastError() == ERROR_OPERATION_ABORTED) {
+            if (StopRequestedMeanwhile()) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (!read || got == 0) {
+            break;
+        }
+        line.append(buffer, got);
+        if (line.back() == L'\n') {
+            line.pop_back();
+            break;
+        }
+    }
+    if (line.empty() || line.front() == L'\x1A') {
+        return std::nullopt;
+    }
+    return ShownUtf8(line);
+}
+
 class TWin32System final : public TSystem {
 public:
     TOpenResult Open(const std::string& path, TOpenMode mode) override {
-        const std::wstring name = Wide(path);
+        const std::optional<std::wstring> wide = NameOf(path);
+        if (!wide) {
+            return {TFileHandle(), EILSEQ};
+        }
+        const std::wstring& name = *wide;
         switch (mode) {
         case TOpenMode::Read:
         case TOpenMode::Update:
@@ -482,10 +581,11 @@ public:
 
     // Opened for its attributes only, which no other program's sharing rules out.
     TFileStatus PathStatus(const std::string& path, TLinks links) override {
-        const std::wstring name = Wide(path.empty() ? std::string(".") : path);
-        if (name.empty()) {
-            return FailedStatus(ENOENT);
+        const std::optional<std::wstring> wide = NameOf(path.empty() ? std::string(".") : path);
+        if (!wide) {
+            return FailedStatus(EILSEQ);
         }
+        const std::wstring& name = *wide;
         const bool linkItself = links == TLinks::Stay;
         const DWORD flags =
             FILE_FLAG_BACKUP_SEMANTICS | (linkItself ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
@@ -503,17 +603,18 @@ public:
     // Asked by opening the file for writing, so that the read-only attribute, the file's access
     // rights and another program's hold on it all count; nothing is written.
     int CheckWritable(const std::string& path) override {
-        const std::wstring name = Wide(path);
-        if (IsReadOnly(name)) {
-            return EACCES;
-        }
-        const TOpenResult opened =
-            Create(name, GENERIC_WRITE, ShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
-        if (opened.Error != 0) {
-            return opened.Error;
-        }
-        CloseHandle(HandleOf(opened.File));
-        return 0;
+        return WithName(path, [](const std::wstring& name) {
+            if (IsReadOnly(name)) {
+                return EACCES;
+            }
+            const TOpenResult opened =
+                Create(name, GENERIC_WRITE, ShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+            if (opened.Error != 0) {
+                return opened.Error;
+            }
+            CloseHandle(HandleOf(opened.File));
+            return 0;
+        });
     }
 
     // MOVEFILE_WRITE_THROUGH returns once the move is on the disk, which is what syncing the
@@ -521,12 +622,15 @@ public:
     // with "access denied"; only a read-only target or a directory is really one that may not
     // be replaced.
     int Replace(const std::string& from, const std::string& to) override {
-        const std::wstring source = Wide(from);
-        const std::wstring target = Wide(to);
+        const std::optional<std::wstring> source = NameOf(from);
+        const std::optional<std::wstring> target = NameOf(to);
+        if (!source || !target) {
+            return EILSEQ;
+        }
         const auto [unused, moved] = WhileBusy([&] {
-            BOOL done = MoveFileExW(source.c_str(), target.c_str(),
+            BOOL done = MoveFileExW(source->c_str(), target->c_str(),
                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-            if (!done && GetLastError() == ERROR_ACCESS_DENIED && IsPlainWritableFile(target)) {
+            if (!done && GetLastError() == ERROR_ACCESS_DENIED && IsPlainWritableFile(*target)) {
                 SetLastError(ERROR_SHARING_VIOLATION);
             }
             return std::pair{0, done != FALSE};
@@ -534,28 +638,42 @@ public:
         return moved ? 0 : LastErrno();
     }
 
-    int Remove(const std::string& path) override { return Result(DeleteFileW(Wide(path).c_str())); }
+    int Remove(const std::string& path) override {
+        return WithName(path,
+                        [](const std::wstring& name) { return Result(DeleteFileW(name.c_str())); });
+    }
 
     int MakeDirectory(const std::string& path) override {
-        return Result(CreateDirectoryW(Wide(path).c_str(), nullptr));
+        return WithName(path, [](const std::wstring& name) {
+            return Result(CreateDirectoryW(name.c_str(), nullptr));
+        });
     }
 
     int RemoveEmptyDirectory(const std::string& path) override {
-        return Result(RemoveDirectoryW(Wide(path).c_str()));
+        return WithName(
+            path, [](const std::wstring& name) { return Result(RemoveDirectoryW(name.c_str())); });
     }
 
     // FAT and exFAT keep one name per file: ENOTSUP, and the caller copies.
     int HardLink(const std::string& existing, const std::string& newPath) override {
-        return Result(CreateHardLinkW(Wide(newPath).c_str(), Wide(existing).c_str(), nullptr));
+        const std::optional<std::wstring> from = NameOf(existing);
+        const std::optional<std::wstring> to = NameOf(newPath);
+        return from && to ? Result(CreateHardLinkW(to->c_str(), from->c_str(), nullptr)) : EILSEQ;
     }
 
     // NTFS keeps a directory's names with the files: MOVEFILE_WRITE_THROUGH has made the move
     // durable already.
     int SyncDirectory(const std::string&) override { return 0; }
 
+    // A name with a lone surrogate is left out: it is no name of the link's, and no call here
+    // could be given it again.
     TListing ListDirectory(const std::string& directory) override {
+        const std::optional<std::wstring> pattern = ListPattern(directory);
+        if (!pattern) {
+            return TListing{EILSEQ, {}};
+        }
         WIN32_FIND_DATAW found{};
-        HANDLE search = FindFirstFileExW(ListPattern(directory).c_str(), FindExInfoBasic, &found,
+        HANDLE search = FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &found,
                                          FindExSearchNameMatch, nullptr, 0);
         if (search == INVALID_HANDLE_VALUE) {
             return TListing{LastErrno(), {}};
@@ -563,12 +681,44 @@ public:
         TListing listing;
         do {
             const std::wstring_view name = found.cFileName;
-            if (name != L"." && name != L"..") {
-                listing.Names.push_back(Utf8(name));
+            const std::optional<std::string> utf8 = Utf8Name(name);
+            if (name != L"." && name != L".." && utf8) {
+                listing.Names.push_back(*utf8);
             }
         } while (FindNextFileW(search, &found));
         FindClose(search);
         return listing;
+    }
+
+    // A relative name as the system resolves it for a call (GetFullPathNameW): the working
+    // directory of its drive put before it, "." and ".." gone, the separators the system's. An
+    // absolute one stays as it was given.
+    TPathResult AbsolutePath(const std::string& path) override {
+        const std::optional<std::wstring> name = NameOf(path);
+        if (!name) {
+            return {EILSEQ, {}};
+        }
+        std::error_code failed;
+        const std::filesystem::path absolute = std::filesystem::absolute(*name, failed);
+        if (failed) {
+            // An empty name is refused as an errno code; what the system refused, as its own.
+            const bool plain = failed.category() == std::generic_category();
+            return {plain ? failed.value() : ErrnoOf(static_cast<DWORD>(failed.value())), {}};
+        }
+        const std::optional<std::string> utf8 = Utf8Name(absolute.native());
+        return utf8 ? TPathResult{0, *utf8} : TPathResult{EILSEQ, {}};
+    }
+
+    // A name that is no text is cut at its last separator: the separators are ASCII, which
+    // UTF-8 never holds inside a character.
+    std::string ParentDirectory(const std::string& path) override {
+        const std::optional<std::wstring> name = NameOf(path);
+        if (!name) {
+            const std::size_t cut = path.find_last_of("\\/");
+            return cut == std::string::npos ? std::string() : path.substr(0, cut);
+        }
+        return Utf8Name(std::filesystem::path(*name).parent_path().native())
+            .value_or(std::string());
     }
 
     long long ProcessId() override { return static_cast<long long>(GetCurrentProcessId()); }
@@ -599,12 +749,7 @@ public:
     }
 
     // A console only: the C library calls the NUL device a terminal too.
-    bool IsTerminal(std::FILE* stream) override {
-        const HANDLE handle = StreamHandle(stream);
-        DWORD mode = 0;
-        return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR &&
-               GetConsoleMode(handle, &mode);
-    }
+    bool IsTerminal(std::FILE* stream) override { return ConsoleOf(stream) != nullptr; }
 
     int TerminalWidth(std::FILE* stream) override {
         CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -619,34 +764,40 @@ public:
 
     // main's argv is in the ANSI code page, which cannot hold every name: the command line is
     // read again as UTF-16.
-    std::vector<std::string> ProgramArguments(int, char**) override {
+    TProgramArguments ProgramArguments(int, char**) override {
         int count = 0;
         wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-        std::vector<std::string> args;
+        TProgramArguments args;
         if (wide == nullptr) {
             return args;
         }
         for (int i = 1; i < count; ++i) {
-            args.push_back(Utf8(wide[i]));
+            if (const std::optional<std::string> word = Utf8Name(wide[i])) {
+                args.Words.push_back(*word);
+            } else if (args.Unreadable.empty()) {
+                args.Unreadable = ShownUtf8(wide[i]);
+            }
         }
         LocalFree(wide);
         return args;
     }
 
-    unsigned BeginUtf8Terminal() override {
-        const UINT previous = GetConsoleOutputCP();
-        if (previous != 0 && previous != CP_UTF8) {
-            ConsoleCodePage = previous;
-            InstallConsoleControl();
-            SetConsoleOutputCP(CP_UTF8);
+    int WriteText(std::FILE* stream, std::string_view text) override {
+        const HANDLE console = ConsoleOf(stream);
+        if (console == nullptr) {
+            return std::fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : EIO;
         }
-        return previous;
+        // What the stream holds back comes first.
+        std::fflush(stream);
+        return WriteConsoleText(console, ShownUtf16(text));
     }
 
-    void EndUtf8Terminal(unsigned previous) override {
-        if (previous != 0 && ConsoleCodePage.exchange(0) != 0) {
-            SetConsoleOutputCP(previous);
+    std::optional<std::string> ReadLine(std::FILE* stream) override {
+        const HANDLE console = ConsoleOf(stream);
+        if (console == nullptr) {
+            return ReadByteLine(stream);
         }
+        return ReadConsoleLine(console);
     }
 
     // The console's control handler runs on a thread of its own: nothing to keep off here.

@@ -1,12 +1,12 @@
 #include "platform/console/console_backend.h"
 #include "platform/console/file_prompt.h"
 
-#include "jobs/utf8_path.h"
 #include "platform/windows_api.h"
 #include "progress/meter_dialog.h"
 #include "resources/meter_template.h"
 #include "resources/program_resources.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/utf8_path.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -354,8 +354,9 @@ bool EndsInAWholeFigure(std::string drawing) {
     return false;
 }
 
-// What gives way on a narrow terminal: the title, the status, the bar's cells, the counter's
-// label, never the figure. Every drawing fits and ends in the counter's figure, whole.
+// What gives way on a narrow terminal: the bar's cells, the bar, the title, the counter's label
+// and words, the step's name, never the figure. Every drawing fits and ends in the counter's
+// figure, whole.
 TEST_F(LiveLineTest, FitsEveryWidthAndKeepsTheCounterWhole) {
     struct TCase {
         int Columns;
@@ -363,8 +364,10 @@ TEST_F(LiveLineTest, FitsEveryWidthAndKeepsTheCounterWhole) {
     };
     const TCase cases[] = {
         {200, FinalDrawn.substr(1)},
-        {80, "Reading GLXFER.DAT  [##########..........]  Converting item 50% complete"},
-        {40, "[###....]  Converting item 50% complete"},
+        {80, "Import ORB Data  Reading GLXFER.DAT  [#####.....]  Converting item 50% complete"},
+        {60, "Reading GLXFER.DAT  Converting item 50% complete"},
+        {40, "Reading GLXFER.DAT  50% complete"},
+        {30, "Reading GLXFER.DAT  50%"},
         {20, "50% complete"},
         {8, "50%"},
     };
@@ -407,10 +410,10 @@ TEST_F(LiveLineTest, RedrawsCleanlyAfterTheWidthChanged) {
     Meter->Update(3);
     Meter.reset();
     const std::string wide =
-        "Reading GLXFER.DAT  [##########..........]  Converting item 50% complete";
+        "Import ORB Data  Reading GLXFER.DAT  [#####.....]  Converting item 50% complete";
     EXPECT_THAT(Err.Text(), ::testing::EndsWith("\r" + wide + "\r\x1b[1A\x1b[J" +
-                                                "[#####..]  Converting item 50% complete\r" +
-                                                "[#####..]  Converting item 75% complete\n"));
+                                                "Reading GLXFER.DAT  50% complete\r" +
+                                                "Reading GLXFER.DAT  75% complete\n"));
 }
 
 // The saving of a large file can take a while: the line says so, and ends as the dialog reads.

@@ -1,11 +1,11 @@
 // The terminal program run as a user runs it: a child process on real files.
 
-#include "jobs/utf8_path.h"
 #include "tests/support/iif_assertions.h"
 #include "tests/support/run_program.h"
 #include "tests/support/sample_link.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
+#include "tests/support/utf8_path.h"
 
 #include <gtest/gtest.h>
 

@@ -276,3 +276,59 @@ TEST_P(FaultInjection, AFailedMarkingTellsWhetherTheTransferIsStillWaiting) {
         }
     }
 }
+
+// A call that throws, as one that cannot go on would, ends the run through the program's entry:
+// one line says so and what the run left, the status is its own, and the files are as a failed
+// step leaves them, with no temporary file of the run behind. The calls are the seam's, so it is
+// the fault program's alone.
+TEST(ThrowingCall, EndsTheRunWithOneLineAndItsOwnStatus) {
+    TTempDir logs;
+    TTempDir reference;
+    LayLink(reference);
+    TChildProcess counted(
+        FaultedLinkRun(TFaultMechanism::Seam, reference,
+                       {std::string(FaultLogVariable) + "=" + logs.File("calls")}));
+    ASSERT_EQ(counted.Wait().ExitStatus, 0);
+    const TLinkFiles complete = ReadLinkFiles(reference);
+    std::string marking; // the sync of the marked GLXFER.DAT, once GLXFER.IIF is in place
+    for (const TCall& call : ReadCalls(logs.File("calls"))) {
+        if (call.Kind == "fsync" && NameOf(call.File) == "GLXFER.DAT") {
+            marking = "fsync:" + std::to_string(call.Nth);
+        }
+    }
+    ASSERT_FALSE(marking.empty());
+    const struct {
+        std::string Fault;
+        const char* Left; // what the line says after the error; %s the import file
+        bool ChartWritten;
+        bool LinkWritten;
+    } cases[] = {
+        // GLCOAT.DAT put in place
+        {"rename:1", "nothing was changed.", false, false},
+        // GLXFER.IIF put in place
+        {"rename:2", "GLCOAT.DAT was written, GLXFER.DAT still waits to be linked.", true, false},
+        {marking,
+         "%s is complete, but GLXFER.DAT may not be marked as imported: running the link again "
+         "could import the same transactions twice.",
+         true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Fault);
+        TTempDir dir;
+        const TLinkFiles before = LayLink(dir);
+        TChildProcess child(FaultedLinkRun(
+            TFaultMechanism::Seam, dir, {std::string(FaultVariable) + "=" + c.Fault + ":throw"}));
+        const TProgramResult result = child.Wait();
+        EXPECT_EQ(result.ExitStatus, 5);
+        const std::string left = std::string(c.Left).find("%s") == std::string::npos
+                                     ? std::string(c.Left)
+                                     : Text(c.Left, dir.File("GLXFER.IIF"));
+        EXPECT_EQ(result.Err,
+                  std::string("Unexpected error: ") + FaultThrownText + "; " + left + "\n");
+        const TLinkFiles now = ReadLinkFiles(dir);
+        EXPECT_EQ(BrokenInvariants(now, before, complete), "");
+        EXPECT_EQ(Strangers(dir, false), std::vector<std::string>{});
+        EXPECT_EQ(WithoutDate(now.Chart), WithoutDate((c.ChartWritten ? complete : before).Chart));
+        EXPECT_EQ(now.Import, (c.LinkWritten ? complete : before).Import);
+    }
+}

@@ -4,12 +4,12 @@
 // system are replaced by the counterparts it has: FIFOs and permission bits on POSIX; files held
 // open by another program and the read-only attribute on Windows.
 
-#include "jobs/utf8_path.h"
 #include "tests/support/held_file.h"
 #include "tests/support/iif_assertions.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
+#include "tests/support/utf8_path.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // with its own separator.
 
 #include "app/starting_point.h"
-#include "jobs/utf8_path.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/utf8_path.h"
 
 #include <gtest/gtest.h>
 

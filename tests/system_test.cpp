@@ -7,7 +7,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+
+#ifdef _WIN32
+#include "jobs/win32_utf16.h"
+#endif
 
 namespace {
 
@@ -155,3 +160,73 @@ TEST(NativeSystem, NeitherAFileNorTheNullDeviceIsATerminal) {
     EXPECT_EQ(NativeSystem().TerminalWidth(file), 0);
     std::fclose(file);
 }
+
+// Lexical, as the system splits names: a root keeps its separator, a bare name has no directory.
+TEST(NativeSystem, SplitsOffTheDirectoryAsTheSystemDoes) {
+    const struct {
+        const char* Path;
+        const char* Directory;
+    } cases[] = {
+#ifdef _WIN32
+        {"C:\\Books\\CHART.IIF", "C:\\Books"},
+        {"C:\\CHART.IIF", "C:\\"},
+        {"C:\\B\xc3\xbc"
+         "cher 2026\\",
+         "C:\\B\xc3\xbc"
+         "cher 2026"},
+        {"\\\\server\\books\\CHART.IIF", "\\\\server\\books"},
+#else
+        {"/srv/books/CHART.IIF", "/srv/books"},
+        {"/CHART.IIF", "/"},
+        {"/srv/B\xc3\xbc"
+         "cher 2026/",
+         "/srv/B\xc3\xbc"
+         "cher 2026"},
+#endif
+        {"CHART.IIF", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NativeSystem().ParentDirectory(c.Path), c.Directory) << c.Path;
+    }
+}
+
+// Only a relative name is resolved: on Windows the system puts the working directory before it
+// and resolves "." and "..", on POSIX the working directory is only put before it. An absolute
+// name stays as it was typed.
+TEST(NativeSystem, MakesARelativePathAbsoluteAgainstTheWorkingDirectory) {
+    const std::string here = std::filesystem::current_path().string();
+#ifdef _WIN32
+    const std::string separator = here.ends_with('\\') ? "" : "\\";
+    EXPECT_EQ(NativeSystem().AbsolutePath("old\\..\\.\\CHART.IIF").Path,
+              here + separator + "CHART.IIF");
+    EXPECT_EQ(NativeSystem().AbsolutePath("C:/Books/CHART.IIF").Path, "C:/Books/CHART.IIF");
+#else
+    EXPECT_EQ(NativeSystem().AbsolutePath("old/../CHART.IIF").Path, here + "/old/../CHART.IIF");
+    EXPECT_EQ(NativeSystem().AbsolutePath("/srv/books/../CHART.IIF").Path,
+              "/srv/books/../CHART.IIF");
+#endif
+    EXPECT_NE(NativeSystem().AbsolutePath("").Error, 0);
+}
+
+#ifdef _WIN32
+// A name that is no text is refused at every call, never guessed at: another name could lead to
+// another file. Texts for people are shown whatever they hold.
+TEST(NativeSystem, RefusesANameThatIsNoText) {
+    TTempDir dir;
+    const std::string bad = dir.File("\xff.DAT");
+    EXPECT_EQ(NativeSystem().Open(bad, TOpenMode::CreateNew).Error, EILSEQ);
+    EXPECT_EQ(NativeSystem().PathStatus(bad, TLinks::Follow).Error, EILSEQ);
+    EXPECT_EQ(NativeSystem().MakeDirectory(bad), EILSEQ);
+    EXPECT_EQ(NativeSystem().Replace(bad, dir.File("GOOD.DAT")), EILSEQ);
+    EXPECT_EQ(NativeSystem().AbsolutePath(bad).Error, EILSEQ);
+    EXPECT_EQ(dir.Listing(), "");
+
+    const std::wstring pair = L"Kasse \xD83D\xDCD2";
+    EXPECT_EQ(Utf16Of("Kasse \xF0\x9F\x93\x92", TInvalidText::Refuse), pair);
+    EXPECT_EQ(Utf8Of(pair, TInvalidText::Refuse), "Kasse \xF0\x9F\x93\x92");
+    EXPECT_EQ(Utf16Of("B\xFF", TInvalidText::Refuse), std::nullopt);
+    EXPECT_EQ(Utf8Of(L"Bad\xD800", TInvalidText::Refuse), std::nullopt);
+    EXPECT_EQ(ShownUtf16("B\xFF"), L"B\xFFFD");
+    EXPECT_EQ(ShownUtf8(L"Bad\xD800"), "Bad\xEF\xBF\xBD");
+}
+#endif

@@ -2,11 +2,11 @@
 // own, its windows found by class and caption and read from outside, answered with clicks or with
 // keystrokes, and pictured at every step (the build's screenshots folder).
 
-#include "jobs/utf8_path.h"
 #include "tests/support/run_program.h"
 #include "tests/support/sample_link.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
+#include "tests/support/utf8_path.h"
 #include "tests/support/win32_desktop_driver.h"
 
 #include <gmock/gmock.h>
@@ -432,7 +432,7 @@ TEST_F(Win32Program, TheMainWindowCoversTheMiddleOfTheScreenInGrey) {
         EXPECT_TRUE(HasClassIcon(window));
     }
     // Icon 100 of the program is the one in the window's caption, at the caption's size.
-    HMODULE program = LoadLibraryExW(Widen(FERROX_WIN32_DESKTOP_BINARY).c_str(), nullptr,
+    HMODULE program = LoadLibraryExW(ShownUtf16(FERROX_WIN32_DESKTOP_BINARY).c_str(), nullptr,
                                      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(program, nullptr);
     const int small = GetSystemMetrics(SM_CXSMICON);
@@ -474,6 +474,24 @@ TEST_F(Win32Program, AWrongCommandLineShowsTheUsageInABoxAndEndsWithStatus2) {
         EXPECT_EQ(Count(Program->Seen(), MainWindow), 0) << "the usage comes before any window";
         EXPECT_EQ(Dir.Listing(), "CHART.IIF GLXFER.DAT");
     }
+}
+
+// A box's font is proportional, so the usage comes without columns of blanks to line up: each
+// option on a line of its own with its text two blanks after it, a paragraph on one line.
+TEST_F(Win32Program, HelpShowsTheUsageLaidOutForTheBox) {
+    Start({"--help"});
+    HWND box = Await({{}, "ferrox"});
+    ASSERT_TRUE(box);
+    const std::string text = BoxText(box);
+    EXPECT_THAT(text, testing::StartsWith("Usage: ferrox [CHART.IIF]\r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\n  --help  show this help and exit\r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\n  --version  show the version and exit\r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\nA desktop run ends with 0 whatever its outcome, 2 for wrong "
+                                "usage, or 5 when an unexpected error ended it."));
+    EXPECT_EQ(text.find("   "), std::string::npos) << text;
+    PressButton(box, IDOK);
+    EXPECT_EQ(Exit(), 0);
+    EXPECT_EQ(Count(Program->Seen(), MainWindow), 0);
 }
 
 } // namespace

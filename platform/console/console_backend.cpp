@@ -1,5 +1,6 @@
 #include "platform/console/console_backend.h"
 
+#include "jobs/system.h"
 #include "platform/console/file_prompt.h"
 #include "platform/console/live_line.h"
 #include "platform/window_record.h"
@@ -74,7 +75,7 @@ int TConsoleBackend::ShowMessageBox(HWND, std::string_view text, std::string_vie
         State->Live.Complete();
     }
     std::FILE* stream = IsErrorBox(style) ? State->Options.Err : State->Options.Out;
-    std::fputs(BoxLine(text, caption).c_str(), stream);
+    System().WriteText(stream, BoxLine(text, caption));
     std::fflush(stream);
     return IDOK;
 }

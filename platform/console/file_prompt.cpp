@@ -1,15 +1,11 @@
 #include "platform/console/file_prompt.h"
 
 #include "jobs/system.h"
-#include "jobs/utf8_path.h"
 #include "platform/console/line_editor.h"
 
-#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,17 +36,12 @@ std::string_view ChosenPattern(const OPENFILENAME& request) {
     return pattern < texts.size() ? texts[pattern] : std::string_view{};
 }
 
+// The line as the system reads it from the terminal, a pipe or a file, without a CR before its
+// line feed.
 std::optional<std::string> ReadAnswer(std::FILE* in) {
-    std::string line;
-    int c = 0;
-    while ((c = std::fgetc(in)) != EOF && c != '\n') {
-        line += static_cast<char>(c);
-    }
-    if (c == EOF && line.empty()) {
-        return std::nullopt;
-    }
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
+    std::optional<std::string> line = System().ReadLine(in);
+    if (line && !line->empty() && line->back() == '\r') {
+        line->pop_back();
     }
     return line;
 }
@@ -85,13 +76,13 @@ std::optional<std::string> Ask(std::FILE* in, std::FILE* err, const std::string&
     } else if (terminal && HasLineEditor()) {
         answer = EditLine(in, err, prompt);
     } else {
-        std::fputs(prompt.c_str(), err);
+        System().WriteText(err, prompt);
         std::fflush(err);
         answer = ReadAnswer(in);
     }
     // The shell's prompt that follows starts on a line of its own.
     if (!answer && terminal) {
-        std::fputs("\n", err);
+        System().WriteText(err, "\n");
         std::fflush(err);
     }
     return answer;
@@ -109,16 +100,15 @@ std::string ExpandHome(const std::string& answer) {
 }
 
 std::string Absolute(const std::string& path) {
-    std::error_code failed;
-    const fs::path full = fs::absolute(PathOfUtf8(path), failed);
-    return failed ? path : Utf8OfPath(full);
+    const TPathResult full = System().AbsolutePath(path);
+    return full.Error == 0 ? full.Path : path;
 }
 
 // The folder a typed name would be in, as the message names it: without a trailing separator,
 // "." for a bare name.
 std::string ContainingFolder(const std::string& path) {
-    const fs::path directory = PathOfUtf8(path).parent_path();
-    return directory.empty() ? "." : Utf8OfPath(directory);
+    const std::string directory = System().ParentDirectory(path);
+    return directory.empty() ? "." : directory;
 }
 
 // Asked through the system, as every other look at the files of the link.
@@ -191,6 +181,6 @@ bool AnswerAtPrompt(std::FILE* in, std::FILE* err, OPENFILENAME& request,
         }
         const std::string complaint =
             "The directory " + ContainingFolder(full) + " does not exist.\n";
-        std::fputs(complaint.c_str(), err);
+        System().WriteText(err, complaint);
     }
 }

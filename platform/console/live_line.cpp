@@ -1,5 +1,6 @@
 #include "platform/console/live_line.h"
 
+#include "jobs/system.h"
 #include "platform/custom_controls.h"
 #include "platform/window_record.h"
 #include "platform/windows_api.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int BarCells = 20;
 constexpr int NarrowestBar = 5;
+constexpr int BarStep = 5;
 constexpr int NarrowTerminal = 20; // below it the line is the counter alone
 constexpr std::string_view Separator = "  ";
 
@@ -131,19 +133,35 @@ std::string FitLine(const TLineParts& parts, int columns) {
     if (columns < NarrowTerminal) {
         return CounterIn(parts.Counter, room);
     }
-    for (const auto& [title, status] : {std::pair{true, true}, {false, true}, {false, false}}) {
-        std::string line = Joined(parts, title, status, BarCells);
+    const std::string whole = Joined(parts, true, true, BarCells);
+    if (whole.size() <= room) {
+        return whole;
+    }
+    // The bar gives way first: fewer cells, down to a few, then none. The cells go by steps, so
+    // that the bar keeps its length while the counter's grows by a figure.
+    if (parts.Gauge >= 0) {
+        const std::size_t over = whole.size() - room;
+        if (over <= static_cast<std::size_t>(BarCells - NarrowestBar)) {
+            const int cells = (BarCells - static_cast<int>(over)) / BarStep * BarStep;
+            return Joined(parts, true, true, cells);
+        }
+    }
+    // Then the title; the step's name stays with the counter as long as it can.
+    for (const bool title : {true, false}) {
+        const std::string line = Joined(parts, title, true, 0);
         if (line.size() <= room) {
             return line;
         }
     }
-    const std::size_t counterOnly = Joined(parts, false, false, 0).size();
-    const std::size_t barRoom =
-        room > counterOnly + Separator.size() + 2 ? room - counterOnly - Separator.size() - 2 : 0;
-    if (parts.Gauge >= 0 && barRoom >= static_cast<std::size_t>(NarrowestBar)) {
-        return Joined(parts, false, false, static_cast<int>(std::min<std::size_t>(barRoom, 20)));
+    if (!parts.Status.empty() && !parts.Counter.empty()) {
+        const std::size_t statusRoom = parts.Status.size() + Separator.size();
+        for (const std::string& form : CounterForms(parts.Counter)) {
+            if (statusRoom + form.size() <= room) {
+                return parts.Status + std::string(Separator) + form;
+            }
+        }
     }
-    return parts.Counter.empty() ? Joined(parts, false, false, 0).substr(0, room)
+    return parts.Counter.empty() ? Joined(parts, false, true, 0).substr(0, room)
                                  : CounterIn(parts.Counter, room);
 }
 
@@ -205,7 +223,7 @@ void TLiveLine::Complete() {
     if (!LineOpen || text != Drawn || width != DrawnWidth) {
         Draw(text, width);
     }
-    std::fputs("\n", Err);
+    System().WriteText(Err, "\n");
     std::fflush(Err);
     LineOpen = false;
 }
@@ -253,7 +271,7 @@ void TLiveLine::Draw(const std::string& text, int width) {
     if (LineOpen && !narrowed && Drawn.size() > text.size()) {
         line.append(Drawn.size() - text.size(), ' ');
     }
-    std::fputs(line.c_str(), Err);
+    System().WriteText(Err, line);
     std::fflush(Err);
     LineOpen = true;
     Dirty = false;

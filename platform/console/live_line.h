@@ -61,8 +61,9 @@ private:
 
 TLineParts LineParts(HWND dialog);
 // The line for the parts in so many columns. What does not fit gives way in this order: the
-// title, the status, the bar's cells (down to a few, then the bar), the counter's label, its
-// words after the figure; what is left is cut. Below 20 columns the counter alone is shown.
+// bar's cells (down to a few, then the bar), the title, the counter's label, its words after the
+// figure, the status, which names the step; what is left is cut. Below 20 columns the counter
+// alone is shown.
 std::string FitLine(const TLineParts& parts, int columns);
 // The text of the line for a dialog: caption, control texts and gauges in template order,
 // separated by two blanks; frames and empty texts are left out.

@@ -32,7 +32,7 @@ void DrawStep(HDC dc, const TPaintStep& step, int& saved) {
         FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
         break;
     case TPaintStep::TKind::Text: {
-        std::wstring text = WideOfUtf8(step.Text);
+        std::wstring text = ShownUtf16(step.Text);
         SetTextColor(dc, step.Color);
         SetBkMode(dc, TRANSPARENT);
         DrawTextW(dc, text.data(), static_cast<int>(text.size()), &rect, TextFormat(step.Align));

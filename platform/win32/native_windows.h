@@ -4,7 +4,10 @@
 // headers: the window library declares names that the system declares too (HWND, MessageBox,
 // RGB, OPENFILENAME, ...), and the system's macros rename functions (SendMessage becomes
 // SendMessageW). So only plain data crosses here: texts as UTF-8, handles as void*, colours as
-// 0x00BBGGRR, styles as the window system's own bits. No name here is one of the system's.
+// 0x00BBGGRR, styles as the window system's own bits. No name here is one of the system's. Texts
+// become UTF-16 through the system seam's conversion, which either side may take.
+
+#include "jobs/win32_utf16.h"
 
 #include "platform/paint_steps.h"
 
@@ -119,9 +122,5 @@ bool AskNativeOpenFile(TNativeOpenRequest& request, std::uint32_t* failure);
 // The system's loop: dispatches what arrives, calls idle whenever nothing waits, and ends as soon
 // as takeQuit answers true, with the status it gives.
 int RunNativeLoop(const std::function<void()>& idle, const std::function<bool(int*)>& takeQuit);
-
-// Texts between the program's UTF-8 and the system's UTF-16.
-std::wstring WideOfUtf8(const std::string& text);
-std::string Utf8OfWide(const std::wstring& text);
 
 } // namespace win32native

@@ -42,9 +42,9 @@ std::wstring SystemFilterList(const std::string& filter) {
     const std::vector<std::string_view> texts = TextsOf(filter);
     std::wstring list;
     for (std::size_t i = 0; i + 1 < texts.size(); i += 2) {
-        list += WideOfUtf8(std::string(texts[i]));
+        list += ShownUtf16(std::string(texts[i]));
         list += L'\0';
-        list += WideOfUtf8(std::string(texts[i + 1]));
+        list += ShownUtf16(std::string(texts[i + 1]));
         list += L'\0';
     }
     list += L'\0';

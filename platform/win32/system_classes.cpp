@@ -67,7 +67,7 @@ void StartNativeDesktop() {
 }
 
 bool RegisterNativeClass(const TNativeClass& description) {
-    const std::wstring name = WideOfUtf8(description.Name);
+    const std::wstring name = ShownUtf16(description.Name);
     if (OwnClasses().count(name) != 0) {
         return true;
     }

@@ -3,6 +3,7 @@
 
 #include "platform/win32/system_side.h"
 
+#include <cderr.h>
 #include <commdlg.h>
 
 namespace win32native {
@@ -16,17 +17,17 @@ constexpr DWORD PathRoom = 32768;
 
 int ShowNativeBox(TNativeHandle owner, const std::string& text, const std::string& caption,
                   unsigned systemStyle) {
-    const std::wstring wideText = WideOfUtf8(text);
-    const std::wstring wideCaption = WideOfUtf8(caption);
+    const std::wstring wideText = ShownUtf16(text);
+    const std::wstring wideCaption = ShownUtf16(caption);
     return MessageBoxW(static_cast<HWND>(owner), wideText.c_str(), wideCaption.c_str(),
                        systemStyle);
 }
 
 bool AskNativeOpenFile(TNativeOpenRequest& request, std::uint32_t* failure) {
-    std::wstring file = WideOfUtf8(request.File);
+    std::wstring file = ShownUtf16(request.File);
     file.resize(PathRoom, L'\0');
-    const std::wstring directory = WideOfUtf8(request.InitialDir);
-    const std::wstring title = WideOfUtf8(request.Title);
+    const std::wstring directory = ShownUtf16(request.InitialDir);
+    const std::wstring title = ShownUtf16(request.Title);
     OPENFILENAMEW params{};
     params.lStructSize = sizeof params;
     params.hwndOwner = static_cast<HWND>(request.Owner);
@@ -41,9 +42,16 @@ bool AskNativeOpenFile(TNativeOpenRequest& request, std::uint32_t* failure) {
         *failure = CommDlgExtendedError();
         return false;
     }
-    *failure = 0;
     file.resize(wcsnlen(file.c_str(), PathRoom));
-    request.File = Utf8OfWide(file);
+    // A name with a lone surrogate has no UTF-8: the dialog then failed on an invalid name,
+    // rather than hand over another one.
+    const std::optional<std::string> chosen = Utf8Of(file, TInvalidText::Refuse);
+    if (!chosen) {
+        *failure = FNERR_INVALIDFILENAME;
+        return false;
+    }
+    *failure = 0;
+    request.File = *chosen;
     return true;
 }
 

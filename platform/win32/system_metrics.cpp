@@ -42,7 +42,7 @@ HFONT MakeDialogFont(int pointSize, const std::string& face) {
         font.lfWidth = 0;
     }
     if (!IsOldDesktopFace(face)) {
-        const std::wstring wide = WideOfUtf8(face);
+        const std::wstring wide = ShownUtf16(face);
         wcsncpy(font.lfFaceName, wide.c_str(), LF_FACESIZE - 1);
         font.lfFaceName[LF_FACESIZE - 1] = L'\0';
     }

@@ -30,7 +30,7 @@ DWORD ExtendedStyleOf(const TNativeWindowParams& params) {
 } // namespace
 
 TNativeHandle MakeNativeWindow(const TNativeWindowParams& params) {
-    const std::wstring className = WideOfUtf8(params.ClassName);
+    const std::wstring className = ShownUtf16(params.ClassName);
     const bool systemClass = params.Role == TNativeRole::Control && IsSystemClass(className) &&
                              !IsProgramClass(className);
     if (params.Role != TNativeRole::MainWindow && !systemClass &&
@@ -44,7 +44,7 @@ TNativeHandle MakeNativeWindow(const TNativeWindowParams& params) {
     if (params.Role == TNativeRole::Dialog) {
         data.Font = DialogFont(params.FontPointSize, params.FontFace);
     }
-    const std::wstring text = WideOfUtf8(params.Text);
+    const std::wstring text = ShownUtf16(params.Text);
     std::vector<std::uint8_t> block = CreationBlock(params.CreateData);
     HWND parent =
         static_cast<HWND>(params.Role == TNativeRole::Control ? params.Parent : params.Owner);
@@ -99,7 +99,7 @@ void PlaceNativeWindow(TNativeHandle window, const TNativeRect& rect, bool topLe
 }
 
 void SetNativeText(TNativeHandle window, const std::string& text) {
-    SetWindowTextW(static_cast<HWND>(window), WideOfUtf8(text).c_str());
+    SetWindowTextW(static_cast<HWND>(window), ShownUtf16(text).c_str());
 }
 
 } // namespace win32native

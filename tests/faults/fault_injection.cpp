@@ -123,6 +123,7 @@ bool Intercept(int kind, const char* function, const std::string& file,
     case TFaultAction::Fail:
         errno = FaultError(settings, kind, creates);
         return true;
+    case TFaultAction::Throw: // the fault program's only: a C library call cannot throw
     case TFaultAction::None:
         break;
     }

@@ -26,7 +26,7 @@ enum TFaultKind {
 inline constexpr const char* FaultKindNames[FaultKindCount] = {"open",  "write", "fsync", "rename",
                                                                "close", "mkdir", "link"};
 
-enum class TFaultAction { None, Fail, Stop, Kill };
+enum class TFaultAction { None, Fail, Stop, Kill, Throw };
 
 struct TFaultSettings {
     int Kind = -1;
@@ -48,7 +48,7 @@ inline int FaultErrorNamed(const char* name) {
     return std::strcmp(name, "EIO") == 0 ? EIO : 0;
 }
 
-// "kind:n[:fail|stop|kill]"
+// "kind:n[:fail|stop|kill|throw]"
 inline void ParseFault(const char* text, TFaultSettings& settings) {
     const char* colon = text != nullptr ? std::strchr(text, ':') : nullptr;
     if (colon == nullptr) {
@@ -68,6 +68,8 @@ inline void ParseFault(const char* text, TFaultSettings& settings) {
             settings.Action = TFaultAction::Stop;
         } else if (std::strcmp(end + 1, "kill") == 0) {
             settings.Action = TFaultAction::Kill;
+        } else if (std::strcmp(end + 1, "throw") == 0) {
+            settings.Action = TFaultAction::Throw;
         }
     }
 }

@@ -25,6 +25,8 @@
 //                                 makes it as usual once let go on
 //   FERROX_FAULT="fsync:1:kill"   the process kills itself before the first fsync (SIGKILL; on
 //                                 Windows TerminateProcess with FaultKillExitCode)
+//   FERROX_FAULT="rename:1:throw" the first rename throws FaultThrownText (std::runtime_error),
+//                                 as a call that cannot go on would; the fault program only
 //   FERROX_FAULT_ERRNO="EIO"      the error of a failing call instead (ENOSPC, EIO or EACCES)
 //   FERROX_FAULT_LOG=PATH         every counted call is appended to PATH as one line:
 //                                 "<kind> <n> <function> <file>[ <second file>]"; <file> is the
@@ -40,3 +42,6 @@ inline constexpr const char* FaultStoppedVariable = "FERROX_FAULT_STOPPED";
 // How a process that killed itself on Windows ends, for the tests to tell it from an exit: the
 // status a POSIX shell gives a process ended by SIGKILL.
 inline constexpr int FaultKillExitCode = 128 + 9;
+
+// What a call made to throw throws.
+inline constexpr const char* FaultThrownText = "a call of the system failed on purpose";

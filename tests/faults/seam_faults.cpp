@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -137,6 +138,8 @@ private:
             KillSelf();
         case TFaultAction::Fail:
             return FaultError(Settings, kind, creates);
+        case TFaultAction::Throw:
+            throw std::runtime_error(FaultThrownText);
         case TFaultAction::None:
             break;
         }
@@ -174,5 +177,5 @@ private:
 int main(int argc, char** argv) {
     TFaultingSystem faulting;
     const TSystemOverride inFront(faulting);
-    return RunConsole(System().ProgramArguments(argc, argv));
+    return ConsoleMain(argc, argv);
 }

@@ -4,8 +4,8 @@
 
 #include "tests/support/child_process.h"
 
-#include "jobs/utf8_path.h"
 #include "tests/faults/faults.h"
+#include "tests/support/utf8_path.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

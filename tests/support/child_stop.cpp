@@ -2,9 +2,9 @@
 // the test removes to let it go on (tests/faults/faults.h). Windows has no SIGSTOP, and a marker
 // also lets a stop be told from the end of the child without the system's help.
 
-#include "jobs/utf8_path.h"
 #include "tests/faults/faults.h"
 #include "tests/support/child_process.h"
+#include "tests/support/utf8_path.h"
 
 #include <chrono>
 #include <filesystem>

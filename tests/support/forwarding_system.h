@@ -51,6 +51,10 @@ public:
     int HardLink(const std::string& existing, const std::string& newPath) override {
         return Next.HardLink(existing, newPath);
     }
+    TPathResult AbsolutePath(const std::string& path) override { return Next.AbsolutePath(path); }
+    std::string ParentDirectory(const std::string& path) override {
+        return Next.ParentDirectory(path);
+    }
 
     long long ProcessId() override { return Next.ProcessId(); }
     unsigned UsableProcessors() override { return Next.UsableProcessors(); }
@@ -60,11 +64,15 @@ public:
     bool IsTerminal(std::FILE* stream) override { return Next.IsTerminal(stream); }
     int TerminalWidth(std::FILE* stream) override { return Next.TerminalWidth(stream); }
     std::optional<std::string> HomeDirectory() override { return Next.HomeDirectory(); }
-    std::vector<std::string> ProgramArguments(int argc, char** argv) override {
+    TProgramArguments ProgramArguments(int argc, char** argv) override {
         return Next.ProgramArguments(argc, argv);
     }
-    unsigned BeginUtf8Terminal() override { return Next.BeginUtf8Terminal(); }
-    void EndUtf8Terminal(unsigned previous) override { Next.EndUtf8Terminal(previous); }
+    int WriteText(std::FILE* stream, std::string_view text) override {
+        return Next.WriteText(stream, text);
+    }
+    std::optional<std::string> ReadLine(std::FILE* stream) override {
+        return Next.ReadLine(stream);
+    }
     void CatchInterruptions() override { Next.CatchInterruptions(); }
     int Interruption() override { return Next.Interruption(); }
     void NoteInterruption(int signal) override { Next.NoteInterruption(signal); }

@@ -1,6 +1,6 @@
 #include "tests/support/held_file.h"
 
-#include "jobs/utf8_path.h"
+#include "tests/support/utf8_path.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

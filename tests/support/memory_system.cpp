@@ -776,8 +776,49 @@ int TMemorySystem::HardLink(const std::string& existing, const std::string& newP
     return error;
 }
 
-std::vector<std::string> TMemorySystem::ProgramArguments(int argc, char** argv) {
-    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+TPathResult TMemorySystem::AbsolutePath(const std::string& path) {
+    const std::string_view text = WithoutDrive(path);
+    if (path.empty()) {
+        return {EINVAL, {}};
+    }
+    return {0, !text.empty() && IsSeparator(text.front()) ? path : "/" + path};
+}
+
+std::string TMemorySystem::ParentDirectory(const std::string& path) {
+    const std::size_t drive = path.size() - WithoutDrive(path).size();
+    const std::size_t cut = path.find_last_of(Separators);
+    if (cut == std::string::npos || cut < drive) {
+        return path.substr(0, drive);
+    }
+    const std::size_t end = path.find_last_not_of(Separators, cut);
+    if (end == std::string::npos || end < drive) {
+        return path.substr(0, drive + 1); // the root
+    }
+    return path.substr(0, end + 1);
+}
+
+TProgramArguments TMemorySystem::ProgramArguments(int argc, char** argv) {
+    TProgramArguments args;
+    if (argc > 1) {
+        args.Words.assign(argv + 1, argv + argc);
+    }
+    return args;
+}
+
+int TMemorySystem::WriteText(std::FILE* stream, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : EIO;
+}
+
+std::optional<std::string> TMemorySystem::ReadLine(std::FILE* stream) {
+    std::string line;
+    int c = 0;
+    while ((c = std::fgetc(stream)) != EOF && c != '\n') {
+        line += static_cast<char>(c);
+    }
+    if (c == EOF && line.empty()) {
+        return std::nullopt;
+    }
+    return line;
 }
 
 void TMemorySystem::NoteInterruption(int signal) {

@@ -171,6 +171,9 @@ public:
     int MakeDirectory(const std::string& path) override;
     int RemoveEmptyDirectory(const std::string& path) override;
     int HardLink(const std::string& existing, const std::string& newPath) override;
+    // The working directory is the root.
+    TPathResult AbsolutePath(const std::string& path) override;
+    std::string ParentDirectory(const std::string& path) override;
 
     long long ProcessId() override { return Pid; }
     unsigned UsableProcessors() override { return Processors; }
@@ -180,9 +183,10 @@ public:
     bool IsTerminal(std::FILE*) override { return Terminal; }
     int TerminalWidth(std::FILE*) override { return Terminal ? Width : 0; }
     std::optional<std::string> HomeDirectory() override { return Home; }
-    std::vector<std::string> ProgramArguments(int argc, char** argv) override;
-    unsigned BeginUtf8Terminal() override { return 0; }
-    void EndUtf8Terminal(unsigned) override {}
+    TProgramArguments ProgramArguments(int argc, char** argv) override;
+    // The streams are the process's own: bytes as they are.
+    int WriteText(std::FILE* stream, std::string_view text) override;
+    std::optional<std::string> ReadLine(std::FILE* stream) override;
     void CatchInterruptions() override {}
     int Interruption() override { return Caught.load(std::memory_order_relaxed); }
     void NoteInterruption(int signal) override;

@@ -1,6 +1,6 @@
 #include "tests/support/temp_dir.h"
 
-#include "jobs/utf8_path.h"
+#include "tests/support/utf8_path.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "tests/support/win32_desktop_driver.h"
 
-#include "jobs/utf8_path.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/utf8_path.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -114,33 +114,10 @@ void SendKey(WORD key, wchar_t unit) {
 
 } // namespace
 
-std::string Narrow(std::wstring_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size,
-                        nullptr, nullptr);
-    return narrow;
-}
-
-std::wstring Widen(std::string_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
-
 std::string ClassOf(HWND window) {
     wchar_t name[256] = L"";
     const int length = GetClassNameW(window, name, 256);
-    return Narrow(std::wstring_view(name, static_cast<std::size_t>(std::max(length, 0))));
+    return ShownUtf8(std::wstring_view(name, static_cast<std::size_t>(std::max(length, 0))));
 }
 
 std::string TextOf(HWND window) {
@@ -148,7 +125,7 @@ std::string TextOf(HWND window) {
     // sends that program nothing: it answers while the program works without handling messages.
     wchar_t text[1024] = L"";
     const int length = GetWindowTextW(window, text, 1024);
-    return Narrow(std::wstring_view(text, static_cast<std::size_t>(std::max(length, 0))));
+    return ShownUtf8(std::wstring_view(text, static_cast<std::size_t>(std::max(length, 0))));
 }
 
 std::string AskedText(HWND window) {
@@ -158,7 +135,7 @@ std::string AskedText(HWND window) {
                              SMTO_ABORTIFHUNG, 1000, &length)) {
         return {};
     }
-    return Narrow(std::wstring_view(text, std::min<std::size_t>(length, 1023)));
+    return ShownUtf8(std::wstring_view(text, std::min<std::size_t>(length, 1023)));
 }
 
 TWindowView ViewOf(HWND window) {
@@ -305,7 +282,7 @@ std::vector<std::string> ComboItems(HWND combo) {
         if (length >= 0 && length < 512) {
             SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i),
                          reinterpret_cast<LPARAM>(text));
-            items.push_back(Narrow(std::wstring_view(text, static_cast<std::size_t>(length))));
+            items.push_back(ShownUtf8(std::wstring_view(text, static_cast<std::size_t>(length))));
         }
     }
     return items;
@@ -330,7 +307,7 @@ bool ChooseFile(HWND dialog, const std::string& path) {
     if (box == nullptr) {
         return false;
     }
-    const std::wstring name = Widen(path);
+    const std::wstring name = ShownUtf16(path);
     SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
     return PressButton(dialog, IDOK);
 }
@@ -347,7 +324,7 @@ bool AwaitText(HWND window, const std::string& text, std::chrono::milliseconds l
 }
 
 void TypeText(std::string_view text) {
-    for (const wchar_t unit : Widen(text)) {
+    for (const wchar_t unit : ShownUtf16(text)) {
         SendKey(0, unit);
     }
 }
@@ -432,8 +409,8 @@ std::string Picture(std::string_view name, const std::vector<HWND>& shown,
     const std::string file = std::string(FERROX_SCREENSHOT_DIR) + "/" + std::string(name) + ".png";
     std::error_code ignored;
     std::filesystem::remove(PathOfUtf8(file), ignored);
-    std::wstring command = Widen("/usr/bin/import -window root " +
-                                 (crop.empty() ? "" : "-crop " + crop + " +repage ") + file);
+    std::wstring command = ShownUtf16("/usr/bin/import -window root " +
+                                      (crop.empty() ? "" : "-crop " + crop + " +repage ") + file);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};

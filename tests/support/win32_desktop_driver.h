@@ -9,6 +9,7 @@
 //   ASSERT_TRUE(about) << program.Failure();
 //   PressButton(about, IDOK);
 
+#include "jobs/win32_utf16.h"
 #include "tests/support/child_process.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -24,9 +25,6 @@
 
 // Long enough for a loaded machine under Wine; a wait ends as soon as its window is there.
 inline constexpr std::chrono::milliseconds Patience{30000};
-
-std::string Narrow(std::wstring_view text);
-std::wstring Widen(std::string_view text);
 
 // What a window shows, read from outside its program.
 struct TWindowView {

@@ -1,5 +1,7 @@
 #include "tests/support/win32_probe.h"
 
+#include "jobs/win32_utf16.h"
+
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -15,13 +17,7 @@ HWND Handle(void* window) {
 }
 
 std::string Utf8(const wchar_t* text, int length) {
-    if (length <= 0) {
-        return {};
-    }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, length, narrow.data(), size, nullptr, nullptr);
-    return narrow;
+    return ShownUtf8(std::wstring_view(text, static_cast<std::size_t>(length > 0 ? length : 0)));
 }
 
 } // namespace

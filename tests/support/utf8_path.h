@@ -1,7 +1,8 @@
 #pragma once
-// std::filesystem paths from the program's UTF-8 text and back. A path made from a plain
-// std::string reads it in the ANSI code page on Windows, which cannot hold every name
-// ("C:\Bücher 2026\"); from UTF-8 text it holds any.
+// std::filesystem paths from the program's UTF-8 text and back, for the tests, which make and
+// look at files beside the program's own seam. A path made from a plain std::string reads it in
+// the ANSI code page on Windows, which cannot hold every name ("C:\Bücher 2026\"); from UTF-8
+// text it holds any.
 
 #include <filesystem>
 #include <string>
