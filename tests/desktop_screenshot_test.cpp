@@ -17,6 +17,7 @@
 #include <QPainter>
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,15 +94,20 @@ TEST_F(DesktopScreenshot, TheOpenDialogOverTheMainWindow) {
     TTempDir books;
     books.Write("CHART.IIF", "!ACCNT\tNAME\tACCNUM\r\n");
     books.Write("GLXFER.DAT", "");
+    books.Write("CHART 2025.IIF", std::string(36400, 'x'));
+    std::filesystem::create_directory(books.File("archive"));
     Main->OpenFileSpec.lpstrInitialDir = books.Path();
     QImage shot;
     WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-        dialog->resize(620, 360);
-        // The listing fills in from a thread of the toolkit's; the picture waits for it.
+        // The listing fills in from a thread of the toolkit's; the picture waits for it, and
+        // for the columns fitted to it, at the size the dialog opens with.
         const auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
         for (int i = 0;
-             i < 100 && (view == nullptr || view->model()->rowCount(view->rootIndex()) < 1); ++i) {
+             i < 100 && (view == nullptr || view->model()->rowCount(view->rootIndex()) < 3); ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
         // The dialog is wider than the small test screen's main window: the picture shows it on
         // the window's background with a margin around it.
