@@ -113,7 +113,8 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The two Debian packages, from a build of their own: installed under /usr, no tests, with
-# Debian's compiler and linker flags (hardened).
+# Debian's compiler and linker flags (hardened). CPack gives the parts of each package the
+# modes that the umask leaves, so it runs under Debian's usual one, whatever the caller's.
 package: deps
 	@scripts/install-deps package
 	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
@@ -122,7 +123,7 @@ package: deps
 	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(PKG_BUILD) -j $(JOBS)
-	cd $(PKG_BUILD) && cpack -G DEB
+	cd $(PKG_BUILD) && umask 022 && cpack -G DEB
 	@ls $(PKG_BUILD)/*.deb
 
 # Builds the packages of the last commit twice, from clean clones in scratch folders, and
