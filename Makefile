@@ -15,13 +15,22 @@ WIN_CMAKE      := $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-
 # around ctest (scripts/wine-session).
 WIN_TEST_ENV   := WINEPREFIX=$(CURDIR)/$(WIN_TEST_BUILD)/wineprefix WINEDEBUG=-all
 
+# Every date inside the packages is the commit's, as Debian's tools take it from
+# SOURCE_DATE_EPOCH, so that two builds of one commit give the same bytes
+# (scripts/check-reproducible); a caller's own value stands. Outside a git checkout, the build
+# dates them at noon of the release's day (cmake/Version.cmake).
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
+
 # `make install` puts the programs under PREFIX, inside DESTDIR when it is set (staging).
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 PKG_BUILD  ?= build-package
 
 .PHONY: all deps build test test-sanitize test-thread demo clean fuzz bench windows test-windows \
-        install package package-windows
+        install package package-windows check-reproducible
 
 all: build
 
@@ -104,7 +113,8 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The two Debian packages, from a build of their own: installed under /usr, no tests, with
-# Debian's compiler and linker flags (hardened).
+# Debian's compiler and linker flags (hardened). CPack gives the parts of each package the
+# modes that the umask leaves, so it runs under Debian's usual one, whatever the caller's.
 package: deps
 	@scripts/install-deps package
 	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
@@ -113,8 +123,13 @@ package: deps
 	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(PKG_BUILD) -j $(JOBS)
-	cd $(PKG_BUILD) && cpack -G DEB
+	cd $(PKG_BUILD) && umask 022 && cpack -G DEB
 	@ls $(PKG_BUILD)/*.deb
+
+# Builds the packages of the last commit twice, from clean clones in scratch folders, and
+# compares them byte for byte.
+check-reproducible:
+	@scripts/check-reproducible
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN_TEST_BUILD) $(PKG_BUILD)

@@ -41,6 +41,15 @@ if(FERROX_TESTS)
     COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-installed-tree ${PROJECT_BINARY_DIR}
             ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} $<BOOL:${FERROX_DESKTOP}>)
   if(FERROX_DESKTOP)
-    target_link_libraries(desktop_icon_files_test PRIVATE ferrox_icon_files)
+    # The icon's pictures as the theme installs them, and the Windows icon file beside them.
+    string(JOIN "," sizes ${FERROX_ICON_SIZES})
+    target_compile_definitions(desktop_icon_files_test PRIVATE
+      FERROX_ICON_THEME="${FERROX_ICON_THEME}" FERROX_ICON_FILE="${FERROX_ICON_FILE}"
+      FERROX_ICON_SIZES=${sizes})
+    add_dependencies(desktop_icon_files_test ferrox_install_files ferrox_icon_file)
+    # Its picture for the README.
+    target_compile_definitions(desktop_screenshot_test PRIVATE
+      FERROX_ICON_THEME="${FERROX_ICON_THEME}")
+    add_dependencies(desktop_screenshot_test ferrox_install_files)
   endif()
 endif()

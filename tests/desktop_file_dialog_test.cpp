@@ -13,9 +13,14 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTreeView>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -114,6 +119,43 @@ TEST_F(FileDialogTest, ShowsTheRequestInTheCurrentFolderAndListsEveryFileForAllF
     });
 }
 
+// What the list shows at the dialog's opening size: each column at least as wide as every entry
+// it shows, its heading too, and all of them inside the list, none cut at its edge.
+TEST_F(FileDialogTest, OpensWithEveryColumnWhole) {
+    Dir.Write("A LONGER NAME OF A CHART OF ACCOUNTS.IIF", std::string(1234567, 'x'));
+    Dir.Write("QB.IIF", std::string(364, 'x'));
+    Ask([&](QFileDialog* dialog) {
+        auto* view = dialog->findChild<QTreeView*>("treeView");
+        ASSERT_TRUE(view->isVisible()) << "the list is not in detail view";
+        ASSERT_EQ(ListedOnce(dialog, 5).size(), 5);
+        // The fitting follows the listing at the next turn of the loop.
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        const QAbstractItemModel* model = view->model();
+        const QHeaderView* header = view->header();
+        const QFontMetrics metrics = view->fontMetrics();
+        ASSERT_EQ(header->count() - header->hiddenSectionCount(), 4);
+        for (int column = 0; column < header->count(); ++column) {
+            SCOPED_TRACE(model->headerData(column, Qt::Horizontal).toString().toStdString());
+            const int width = header->sectionSize(column);
+            EXPECT_GE(width, header->sectionSizeHint(column)) << "the heading is cut";
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                const QString text = model->index(row, column, view->rootIndex()).data().toString();
+                EXPECT_LT(metrics.horizontalAdvance(text), width) << text.toStdString();
+            }
+            const int end = header->sectionViewportPosition(column) + width;
+            if (column + 1 < header->count()) {
+                EXPECT_LE(end, view->viewport()->width()) << "the column ends outside the list";
+            }
+        }
+        EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+        EXPECT_LE(dialog->frameGeometry().width(),
+                  QGuiApplication::primaryScreen()->availableGeometry().width());
+        PressButton(dialog, QDialogButtonBox::Cancel);
+    });
+}
+
 TEST_F(FileDialogTest, CancelChoosesNothingAndIsNoFailure) {
     File = "kept";
     const TAnswer answer =
@@ -161,6 +203,11 @@ TEST_P(FileDialogTyped, GivesTheFullPathOrKeepsTheDialog) {
         WhenModal<QMessageBox>(
             [&](QMessageBox* box) {
                 refusal = box->text().toStdString();
+                // The caption whole in the title bar, beside the window manager's buttons.
+                EXPECT_EQ(box->windowTitle(), "Open Chart of Accounts");
+                const int buttons = 3 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+                EXPECT_GE(box->width(),
+                          box->fontMetrics().horizontalAdvance(box->windowTitle()) + buttons);
                 box->button(QMessageBox::Ok)->click();
             },
             dialog);

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,24 @@ TEST(MessageBox, CtrlCCopiesTheCaptionAndTheText) {
                                 "Chart Export", MB_ICONSTOP, TBoxLook::Bwcc);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
               "Chart Export\n\nCannot open C:\\CHART.IIF.\nCheck the path.");
+}
+
+// A box is as wide as its text, and a window manager cuts a longer title ("Open Ch... ccounts").
+TEST(MessageBox, IsWideEnoughForItsCaptionBesideTheTitleBarsButtons) {
+    TDesktopSession session;
+    for (const char* caption : {"Open Chart of Accounts", "Export Chart of Account"}) {
+        SCOPED_TRACE(caption);
+        int width = 0;
+        int needed = 0;
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            width = box->width();
+            const int buttons = 3 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+            needed = box->fontMetrics().horizontalAdvance(box->windowTitle()) + buttons;
+            PressOk(box);
+        });
+        session.Qt().ShowMessageBox(nullptr, "No.", caption, MB_OK, TBoxLook::Bwcc);
+        EXPECT_GE(width, needed);
+    }
 }
 
 TEST(MessageBox, ALongMessageBreaksItsLinesWithinTheScreen) {

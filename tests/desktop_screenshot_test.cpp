@@ -1,6 +1,6 @@
-// Pictures of the desktop windows for a person to look at (written under the build directory),
-// and the gauge's painted fill against its position. With FERROX_UPDATE_SCREENSHOTS set, the
-// three pictures that the README shows are copied into docs/.
+// Pictures of the desktop windows and of the icon for a person to look at (written under the
+// build directory), and the gauge's painted fill against its position. With
+// FERROX_UPDATE_SCREENSHOTS set, the pictures that the README shows are copied into docs/.
 
 #include "app/link_app.h"
 #include "platform/qt/record_widget.h"
@@ -17,6 +17,7 @@
 #include <QPainter>
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +49,45 @@ int FilledColumns(const QImage& gauge) {
         }
     }
     return filled;
+}
+
+// The icon theme's pictures at 16, 32, 48 and 256 pixels side by side, as a desktop shows them,
+// then the two hinted ones enlarged four times, pixel for pixel, each named by its size below.
+TEST(DesktopIconPicture, ShowsTheIconAtItsSizes) {
+    const TDesktopSession toolkit; // for the labels' font
+    constexpr int Gap = 24;
+    constexpr int Tallest = 256;
+    constexpr int Enlarged = 4;
+    struct TDrawn {
+        int Size;
+        int Scale;
+    };
+    const std::vector<TDrawn> shown = {{16, 1},  {32, 1},        {48, 1},
+                                       {256, 1}, {16, Enlarged}, {32, Enlarged}};
+    int width = Gap;
+    for (const TDrawn& icon : shown) {
+        width += icon.Size * icon.Scale + Gap;
+    }
+    QImage shot(width, Tallest + 3 * Gap, QImage::Format_RGB32);
+    shot.fill(QColor(236, 236, 236));
+    QPainter painter(&shot);
+    painter.setPen(Qt::black);
+    int x = Gap;
+    for (const TDrawn& icon : shown) {
+        const QString side = QString::number(icon.Size);
+        const QImage picture(QStringLiteral(FERROX_ICON_THEME "/") + side + 'x' + side +
+                             QStringLiteral("/apps/ferrox.png"));
+        ASSERT_FALSE(picture.isNull()) << icon.Size;
+        const int drawn = icon.Size * icon.Scale;
+        painter.drawImage(QRect(x, Gap + Tallest - drawn, drawn, drawn), picture);
+        const QString label =
+            icon.Scale == 1 ? side : side + QStringLiteral(" \u00d7") + QString::number(Enlarged);
+        painter.drawText(QRect(x - Gap / 2, Gap + Tallest + 4, drawn + Gap, Gap),
+                         Qt::AlignHCenter | Qt::AlignTop, label);
+        x += drawn + Gap;
+    }
+    painter.end();
+    Save(shot, "icon-sizes.png", TShown::InReadme);
 }
 
 class DesktopScreenshot : public testing::Test {
@@ -93,15 +133,20 @@ TEST_F(DesktopScreenshot, TheOpenDialogOverTheMainWindow) {
     TTempDir books;
     books.Write("CHART.IIF", "!ACCNT\tNAME\tACCNUM\r\n");
     books.Write("GLXFER.DAT", "");
+    books.Write("CHART 2025.IIF", std::string(36400, 'x'));
+    std::filesystem::create_directory(books.File("archive"));
     Main->OpenFileSpec.lpstrInitialDir = books.Path();
     QImage shot;
     WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-        dialog->resize(620, 360);
-        // The listing fills in from a thread of the toolkit's; the picture waits for it.
+        // The listing fills in from a thread of the toolkit's; the picture waits for it, and
+        // for the columns fitted to it, at the size the dialog opens with.
         const auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
         for (int i = 0;
-             i < 100 && (view == nullptr || view->model()->rowCount(view->rootIndex()) < 1); ++i) {
+             i < 100 && (view == nullptr || view->model()->rowCount(view->rootIndex()) < 3); ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
         // The dialog is wider than the small test screen's main window: the picture shows it on
         // the window's background with a margin around it.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <regex>
 #include <string>
@@ -87,6 +88,34 @@ int Count(const std::vector<TSighting>& seen, const TWindowQuery& query) {
         return (query.Class.empty() || s.Class == query.Class) &&
                (!query.Caption || s.Caption == *query.Caption);
     }));
+}
+
+// How far the window's middle is from the other's, in pixels, frames included.
+POINT OffCentre(HWND window, HWND on) {
+    RECT a{};
+    RECT b{};
+    GetWindowRect(window, &a);
+    GetWindowRect(on, &b);
+    return {(a.left + a.right) / 2 - (b.left + b.right) / 2,
+            (a.top + a.bottom) / 2 - (b.top + b.bottom) / 2};
+}
+
+// Whether the window stands in the middle of the other, to the pixel that halving rounds off.
+// It is moved there as it is activated, which can be a moment after it shows.
+bool AwaitCentredOn(HWND window, HWND on) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        const POINT off = OffCentre(window, on);
+        if (std::abs(off.x) <= 1 && std::abs(off.y) <= 1) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ADD_FAILURE() << TextOf(window) << " is off the middle of " << TextOf(on) << " by "
+                          << off.x << ", " << off.y;
+            return false;
+        }
+        Sleep(10);
+    }
 }
 
 // A folder with the sample in it, and the program started there for the test.
@@ -275,6 +304,7 @@ TEST_F(Win32Program, AnImportFailureShowsOneBoxInFrontOfItsProgressDialog) {
 
     HWND box = Await(ErrorBox);
     ASSERT_TRUE(box);
+    EXPECT_TRUE(AwaitCentredOn(box, Program->Await(MainWindow))) << "a box over a progress dialog";
     EXPECT_THAT(BoxText(box), HasSubstr(Path("GLXFER.DAT")));
     EXPECT_THAT(BoxText(box), HasSubstr("0009999"));
     EXPECT_THAT(ButtonTexts(box), UnorderedElementsAre("OK", "Cancel"));
@@ -449,6 +479,31 @@ TEST_F(Win32Program, TheMainWindowCoversTheMiddleOfTheScreenInGrey) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), window);
     PressButton(dialog, IDCANCEL);
+    EXPECT_EQ(Exit(), 0);
+}
+
+// The system would put a box in the middle of the screen and the open dialog at its top left;
+// each comes up in the middle of the main window, wherever the user has moved that.
+TEST_F(Win32Program, TheOpenDialogAndEveryBoxComeUpCentredOnTheMainWindow) {
+    Start();
+    HWND window = Await(MainWindow);
+    HWND about = Await(AboutBox);
+    ASSERT_TRUE(window && about);
+    EXPECT_TRUE(AwaitCentredOn(about, window));
+    // Dragged to the top left of the screen and made smaller, away from the screen's middle.
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 24, 16, 760, 560, SWP_NOZORDER | SWP_NOACTIVATE));
+    PressButton(about, IDOK);
+
+    HWND dialog = Await(OpenDialog);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(AwaitCentredOn(dialog, window));
+    EXPECT_FALSE(WindowShot("open-dialog-centred", window, {dialog}).empty());
+    ASSERT_TRUE(ChooseFile(dialog, Path("CHART.IIF")));
+
+    HWND notice = Await(Notice);
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(AwaitCentredOn(notice, window));
+    PressButton(notice, IDOK);
     EXPECT_EQ(Exit(), 0);
 }
 
