@@ -176,8 +176,8 @@ std::string UsageText(TConsoleProgram program) {
         return text;
     }
     if (desktop) {
-        text += "  --console    run in the terminal on CHART.IIF; without it, ask for it at\n"
-                "               a prompt\n";
+        text += "  --console    run in the terminal instead of the window; without CHART.IIF,\n"
+                "               the terminal asks for the chart at a prompt\n";
     }
     text += "  --check      only check CHART.IIF and the GLXFER.DAT beside it, as the link\n"
             "               would read them, changing nothing: every problem is listed as\n"
