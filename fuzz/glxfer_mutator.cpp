@@ -164,6 +164,9 @@ void Put(std::string& line, TField field, std::string_view text) {
 std::string AccountText(TRandom& random) {
     const std::span<const TTransferAccount> accounts = TransferChartAccounts();
     std::string number(accounts[Below(random, accounts.size())].Number);
+    if (number.empty()) {
+        return std::string(Below(random, AccountField.Width + 1), '0'); // an account without one
+    }
     switch (Below(random, 12)) {
     case 0:
         return number;
