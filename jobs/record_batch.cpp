@@ -1,5 +1,7 @@
 #include "jobs/record_batch.h"
 
+#include "jobs/byte_search.h"
+
 #include "jobs/glxfer_conversion.h"
 #include "jobs/glxfer_record.h"
 
@@ -28,7 +30,7 @@ std::size_t LaidOutLength(std::string_view bytes, std::size_t at) {
 // Whether the laid-out bytes are one record of exactly 126 characters and its line end, as
 // reading them line by line would find: a CR before a lone LF would belong to the line end.
 bool IsWholeRecord(const char* at, std::size_t length) {
-    if (std::memchr(at, '\n', GlxferLineLength) != nullptr) {
+    if (FindByte(at, GlxferLineLength, '\n') != nullptr) {
         return false;
     }
     return length == CrLfLength || at[GlxferLineLength - 1] != '\r';

@@ -1,5 +1,7 @@
 #include "jobs/source_file.h"
 
+#include "jobs/byte_search.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -72,9 +74,9 @@ bool TSourceFile::Fill() {
         return false;
     }
     const std::size_t fresh = got.Bytes;
-    const void* stop = std::memchr(Buffer.data() + End, EndOfText, fresh);
+    const char* stop = FindByte(Buffer.data() + End, fresh, EndOfText);
     if (stop != nullptr) {
-        End = static_cast<std::size_t>(static_cast<const char*>(stop) - Buffer.data());
+        End = static_cast<std::size_t>(stop - Buffer.data());
         TextEnded = true;
         return true;
     }
@@ -93,12 +95,11 @@ bool TSourceFile::ReadLine(std::string_view& line) {
     }
     std::size_t searched = Begin;
     for (;;) {
-        // An empty buffer has no storage yet, and memchr must not be handed a null pointer.
-        const void* found =
-            End > searched ? std::memchr(Buffer.data() + searched, '\n', End - searched) : nullptr;
+        // An empty buffer has no storage yet, and no search may be handed a null pointer.
+        const char* found =
+            End > searched ? FindByte(Buffer.data() + searched, End - searched, '\n') : nullptr;
         if (found != nullptr) {
-            const std::size_t lineEnd =
-                static_cast<std::size_t>(static_cast<const char*>(found) - Buffer.data());
+            const std::size_t lineEnd = static_cast<std::size_t>(found - Buffer.data());
             std::size_t length = lineEnd - Begin;
             if (length > 0 && Buffer[lineEnd - 1] == '\r') {
                 --length;

@@ -1,3 +1,4 @@
+#include "jobs/byte_search.h"
 #include "jobs/source_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -108,4 +109,26 @@ TEST(SourceFile, ReadsAFileThatGrewSinceItWasOpenedToItsEnd) {
     EXPECT_EQ(lines[2'000], "line 1999");
     EXPECT_EQ(lines[2'001], longLine);
     EXPECT_EQ(lines[2'002], "last");
+}
+
+// The line-end search finds the first byte wanted wherever it lies, in every length, whichever
+// way the system searches, and never looks past the bytes it is given.
+TEST(ByteSearch, FindsTheFirstByteInEveryPlaceAndLength) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        // One byte more than the length, holding the byte wanted, which must not be found.
+        std::string bytes(length + 1, 'x');
+        bytes[length] = '\n';
+        EXPECT_EQ(FindByte(bytes.data(), length, '\n'), nullptr) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string text(length, 'x');
+            text[at] = '\n';
+            if (at + 1 < length) {
+                text[length - 1] = '\n'; // a later one is not the first
+            }
+            EXPECT_EQ(FindByte(text.data(), length, '\n'), text.data() + at) << length << " " << at;
+        }
+    }
+    EXPECT_EQ(FindByte(nullptr, 0, '\n'), nullptr);
+    const std::string ctrlZ = std::string(20, 'a') + "\x1a" + "\x1a";
+    EXPECT_EQ(FindByte(ctrlZ.data(), ctrlZ.size(), '\x1a'), ctrlZ.data() + 20);
 }
