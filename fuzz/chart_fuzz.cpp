@@ -8,21 +8,22 @@
 #include "jobs/chart_export.h"
 #include "jobs/glcoat_format.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace {
 
 void WalkAndLookUp(TAccountIndex& index) {
-    const TAccountKey* previous = nullptr;
-    for (const TAccountKey* walked : index.Ordered()) {
-        const TAccountKey& key = *walked;
-        if (previous != nullptr && key.IsLessThan(*previous)) {
+    std::optional<TAccountEntry> previous;
+    const TAccountWalk walk = index.Ordered();
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+        const TAccountEntry key = walk[i];
+        if (previous && key.IsLessThan(*previous)) {
             FuzzFailure("the walk is out of account order");
         }
-        const TAccountKey* found = index.Find(key.NumberPart());
-        if (found == nullptr ||
-            LookupNumberOf(found->NumberPart()) != LookupNumberOf(key.NumberPart())) {
+        const std::optional<TAccountEntry> found = index.Find(key.NumberPart());
+        if (!found || LookupNumberOf(found->NumberPart()) != LookupNumberOf(key.NumberPart())) {
             FuzzFailure("a number the index holds is not found");
         }
         // A number that names accounts of different names is never answered with one of them.
@@ -32,7 +33,7 @@ void WalkAndLookUp(TAccountIndex& index) {
             (!ambiguous && match.Name != found->NamePart())) {
             FuzzFailure("a look-up answers one account for a number several accounts share");
         }
-        previous = &key;
+        previous = key;
     }
 }
 

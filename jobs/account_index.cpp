@@ -1,9 +1,10 @@
 #include "jobs/account_index.h"
 
+#include "jobs/decimal.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <functional>
 #include <utility>
 
 std::unique_ptr<TAccountIndex> AccountIndex;
@@ -31,29 +32,65 @@ std::string_view LookupNumberOf(std::string_view number) {
     return start == std::string_view::npos ? std::string_view() : number.substr(start);
 }
 
-void TAccountIndex::Add(TAccountKey key) {
-    Keys.push_back(std::move(key));
+std::string TAccountEntry::KeyText() const {
+    std::string text(Number);
+    text.append(1, '\t').append(Name);
+    return text;
+}
+
+long long TAccountEntry::Value() const {
+    return ReadDecimalInteger(Number);
+}
+
+std::size_t TAccountWalk::size() const {
+    return Index.Walk.size();
+}
+
+TAccountEntry TAccountWalk::operator[](std::size_t position) const {
+    return Index.EntryAt(Index.Walk[position]);
+}
+
+void TAccountIndex::Add(std::string_view number, std::string_view name) {
+    Entries.push_back({Texts.size(), static_cast<std::uint32_t>(number.size()),
+                       static_cast<std::uint32_t>(name.size())});
+    Texts.insert(Texts.end(), number.begin(), number.end());
+    Texts.insert(Texts.end(), name.begin(), name.end());
     Prepared = false;
 }
 
-const std::vector<const TAccountKey*>& TAccountIndex::Ordered() {
-    Prepare();
-    return Walk;
+TAccountEntry TAccountIndex::EntryAt(std::size_t entry) const {
+    const TEntry& at = Entries[entry];
+    const char* text = Texts.data() + at.Offset;
+    return {std::string_view(text, at.NumberLength),
+            std::string_view(text + at.NumberLength, at.NameLength)};
 }
 
-const TAccountKey* TAccountIndex::Find(std::string_view number) {
+std::string_view TAccountIndex::LookupNumberAt(std::size_t entry) const {
+    return LookupNumberOf(EntryAt(entry).NumberPart());
+}
+
+TAccountWalk TAccountIndex::Ordered() {
+    Prepare();
+    return TAccountWalk(*this);
+}
+
+std::optional<TAccountEntry> TAccountIndex::Find(std::string_view number) {
     Prepare();
     const TSlot* slot = Probe(LookupNumberOf(number));
-    return slot != nullptr ? &Keys[slot->Position - 1] : nullptr;
+    if (slot == nullptr) {
+        return std::nullopt;
+    }
+    return EntryAt(EntryOf(*slot));
 }
 
 std::vector<std::string_view> TAccountIndex::NamesOf(std::string_view number) const {
     const std::string_view wanted = LookupNumberOf(number);
     std::vector<std::string_view> names;
-    for (const TAccountKey& key : Keys) {
-        if (LookupNumberOf(key.NumberPart()) == wanted &&
-            std::find(names.begin(), names.end(), key.NamePart()) == names.end()) {
-            names.push_back(key.NamePart());
+    for (std::size_t entry = 0; entry < Entries.size(); ++entry) {
+        const TAccountEntry account = EntryAt(entry);
+        if (LookupNumberOf(account.NumberPart()) == wanted &&
+            std::find(names.begin(), names.end(), account.NamePart()) == names.end()) {
+            names.push_back(account.NamePart());
         }
     }
     return names;
@@ -67,13 +104,10 @@ TAccountMatch TAccountIndex::FindPrepared(std::string_view number) const {
     if (slot == nullptr) {
         return {};
     }
-    if (slot->Ambiguous) {
+    if ((slot->Entry & AmbiguousBit) != 0) {
         return {TAccountLookup::Ambiguous, {}};
     }
-    const TEntryHead head = HeadAt(slot->Entry);
-    return {TAccountLookup::Found,
-            std::string_view(Names.data() + slot->Entry + sizeof head + head.NumberLength,
-                             head.NameLength)};
+    return {TAccountLookup::Found, EntryAt(EntryOf(*slot)).NamePart()};
 }
 
 std::optional<std::string_view> TAccountIndex::FindPreparedName(std::string_view number) const {
@@ -96,9 +130,9 @@ void TAccountIndex::PrefetchEntry(std::string_view number) const {
     }
     const std::uint32_t hash = HashOf(LookupNumberOf(number));
     const std::size_t mask = Table.size() - 1;
-    for (std::size_t at = hash & mask; Table[at].Position != 0; at = (at + 1) & mask) {
+    for (std::size_t at = hash & mask; Table[at].Entry != 0; at = (at + 1) & mask) {
         if (Table[at].Hash == hash) {
-            __builtin_prefetch(Names.data() + Table[at].Entry);
+            __builtin_prefetch(Texts.data() + Entries[EntryOf(Table[at])].Offset);
             return;
         }
     }
@@ -113,111 +147,69 @@ const TAccountIndex::TSlot* TAccountIndex::Probe(std::string_view number,
     const std::size_t mask = Table.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         const TSlot& slot = Table[at];
-        if (slot.Position == 0) {
+        if (slot.Entry == 0) {
             return nullptr;
         }
-        if (slot.Hash != hash) {
-            continue;
-        }
-        const TEntryHead head = HeadAt(slot.Entry);
-        if (head.NumberLength == number.size() &&
-            std::equal(number.begin(), number.end(), Names.data() + slot.Entry + sizeof head)) {
+        if (slot.Hash == hash && LookupNumberAt(EntryOf(slot)) == number) {
             return &slot;
         }
     }
 }
 
-// The keys stay where they were added, in chart order, and are walked in account order through
-// pointers: moving them into account order would cost a pass over all of them, and would free
-// their texts at the end in an order unrelated to the one they were made in, all over memory.
-// The table is built walking the keys in chart order: the first of several equal numbers in
-// chart order takes the place, a later one with another name marks it ambiguous, and the texts
-// are read in the order they were made.
+// The walk holds entry numbers in account order: the texts stay where they were added, in chart
+// order, and only four bytes an account are sorted. Entries that order alike keep chart order.
 void TAccountIndex::Prepare() {
     if (Prepared) {
         return;
     }
-    Walk.clear();
-    Walk.reserve(Keys.size());
-    for (const std::size_t position : SortedOrder()) {
-        Walk.push_back(&Keys[position]);
-    }
+    SortWalk();
     BuildTable();
     Prepared = true;
 }
 
-// The keys' chart positions in account order. Keys that order alike keep chart order: small
-// (value, position) pairs are sorted, never the keys themselves.
-std::vector<std::size_t> TAccountIndex::SortedOrder() const {
-    std::vector<std::pair<long long, std::size_t>> pairs;
-    pairs.reserve(Keys.size());
+void TAccountIndex::SortWalk() {
+    std::vector<long long> values;
+    values.reserve(Entries.size());
     bool sorted = true;
-    for (std::size_t i = 0; i < Keys.size(); ++i) {
-        pairs.emplace_back(Keys[i].Value(), i);
-        sorted = sorted && (i == 0 || Keys[i - 1].Value() <= Keys[i].Value());
+    for (std::size_t entry = 0; entry < Entries.size(); ++entry) {
+        values.push_back(EntryAt(entry).Value());
+        sorted = sorted && (entry == 0 || values[entry - 1] <= values[entry]);
+    }
+    Walk.resize(Entries.size());
+    for (std::size_t entry = 0; entry < Entries.size(); ++entry) {
+        Walk[entry] = static_cast<std::uint32_t>(entry);
     }
     if (!sorted) {
-        std::sort(pairs.begin(), pairs.end());
+        std::stable_sort(Walk.begin(), Walk.end(), [&values](std::uint32_t a, std::uint32_t b) {
+            return values[a] < values[b];
+        });
     }
-    std::vector<std::size_t> order;
-    order.reserve(pairs.size());
-    for (const auto& pair : pairs) {
-        order.push_back(pair.second);
-    }
-    return order;
 }
 
+// Built walking the entries in chart order: the first of several equal numbers takes the place,
+// and a later one with another name marks it ambiguous.
 void TAccountIndex::BuildTable() {
-    Table.assign(Keys.empty() ? 0 : std::bit_ceil(2 * Keys.size()), TSlot{});
-    std::size_t room = 0;
-    for (const TAccountKey& key : Keys) {
-        room += sizeof(TEntryHead) + key.KeyText().size(); // at most: numbers lose their zeros
-    }
-    Names.clear();
-    Names.reserve(room);
+    Table.assign(Entries.empty() ? 0 : std::bit_ceil(2 * Entries.size()), TSlot{});
     constexpr std::size_t PlacesAhead = 8; // fetched early: the table's places are random
     const std::size_t mask = Table.size() - 1;
-    for (std::size_t i = 0; i < Keys.size(); ++i) {
-        if (i + PlacesAhead < Keys.size()) {
-            __builtin_prefetch(
-                &Table[HashOf(LookupNumberOf(Keys[i + PlacesAhead].NumberPart())) & mask]);
+    for (std::size_t entry = 0; entry < Entries.size(); ++entry) {
+        if (entry + PlacesAhead < Entries.size()) {
+            __builtin_prefetch(&Table[HashOf(LookupNumberAt(entry + PlacesAhead)) & mask]);
         }
-        const std::string_view number = LookupNumberOf(Keys[i].NumberPart());
+        const std::string_view number = LookupNumberAt(entry);
         const std::uint32_t hash = HashOf(number);
-        if (TSlot* found = const_cast<TSlot*>(Probe(number, hash)); found != nullptr) {
-            found->Ambiguous =
-                found->Ambiguous || Keys[found->Position - 1].NamePart() != Keys[i].NamePart();
-        } else {
-            TSlot& slot = FreePlace(hash);
-            slot = TSlot{hash, static_cast<std::uint32_t>(i + 1), false, AddEntry(Keys[i])};
+        std::size_t at = hash & mask;
+        for (; Table[at].Entry != 0; at = (at + 1) & mask) {
+            TSlot& slot = Table[at];
+            if (slot.Hash == hash && LookupNumberAt(EntryOf(slot)) == number) {
+                if (EntryAt(EntryOf(slot)).NamePart() != EntryAt(entry).NamePart()) {
+                    slot.Entry |= AmbiguousBit;
+                }
+                break;
+            }
+        }
+        if (Table[at].Entry == 0) {
+            Table[at] = TSlot{hash, static_cast<std::uint32_t>(entry + 1)};
         }
     }
-}
-
-TAccountIndex::TSlot& TAccountIndex::FreePlace(std::uint32_t hash) {
-    const std::size_t mask = Table.size() - 1;
-    std::size_t at = hash & mask;
-    while (Table[at].Position != 0) {
-        at = (at + 1) & mask;
-    }
-    return Table[at];
-}
-
-std::size_t TAccountIndex::AddEntry(const TAccountKey& key) {
-    const std::string_view number = LookupNumberOf(key.NumberPart());
-    const std::string_view name = key.NamePart();
-    const TEntryHead head{number.size(), name.size()};
-    const std::size_t entry = Names.size();
-    Names.resize(entry + sizeof head + number.size() + name.size());
-    char* at = Names.data() + entry;
-    std::memcpy(at, &head, sizeof head);
-    std::copy(number.begin(), number.end(), at + sizeof head);
-    std::copy(name.begin(), name.end(), at + sizeof head + number.size());
-    return entry;
-}
-
-TAccountIndex::TEntryHead TAccountIndex::HeadAt(std::size_t entry) const {
-    TEntryHead head;
-    std::memcpy(&head, Names.data() + entry, sizeof head);
-    return head;
 }

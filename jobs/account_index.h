@@ -6,6 +6,10 @@
 // their leading zeros, as a transfer record gives them: "0100" and "100" are one number there. A
 // number that accounts of different names share is ambiguous: a record for it could mean any of
 // them, so it is never posted to one by guess.
+//
+// A chart of a million accounts must fit in little memory, so the index keeps no object per
+// account: the numbers and names lie one behind the other in one block, each entry is where its
+// texts begin and how long they are, and the look-up table and the walk hold entry numbers.
 
 #include "jobs/account_key.h"
 
@@ -13,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,29 +31,66 @@ struct TAccountMatch {
 // A number as the look-up compares it: without its leading zeros.
 std::string_view LookupNumberOf(std::string_view number);
 
+// One account of the index, as views into the index's texts: valid until the next Add.
+class TAccountEntry {
+public:
+    TAccountEntry(std::string_view number, std::string_view name) : Number(number), Name(name) {}
+
+    std::string_view NumberPart() const { return Number; }
+    std::string_view NamePart() const { return Name; }
+    // "number<TAB>name", as the account's key text reads.
+    std::string KeyText() const;
+    // The order of the number: its decimal value, letters and an empty number reading as 0.
+    long long Value() const;
+    bool IsLessThan(const TAccountEntry& other) const { return Value() < other.Value(); }
+
+    // So that an entry reads like the key it was made from, whether it is held or pointed to.
+    const TAccountEntry* operator->() const { return this; }
+
+private:
+    std::string_view Number;
+    std::string_view Name;
+};
+
+class TAccountIndex;
+
+// The entries in ascending account order, valid until the next Add.
+class TAccountWalk {
+public:
+    explicit TAccountWalk(const TAccountIndex& index) : Index(index) {}
+    std::size_t size() const;
+    TAccountEntry operator[](std::size_t position) const;
+
+private:
+    const TAccountIndex& Index;
+};
+
 class TAccountIndex {
 public:
-    // The index owns the key; a key equal to one already present is kept as well.
-    void Add(TAccountKey key);
-    std::size_t Count() const { return Keys.size(); }
-    // The key added last, valid until the next Add.
-    const TAccountKey& Last() const { return Keys.back(); }
+    // The index keeps a copy of the number and the name; an account whose number another one
+    // has already is kept as well.
+    void Add(std::string_view number, std::string_view name);
+    void Add(const TAccountKey& key) { Add(key.NumberPart(), key.NamePart()); }
+    std::size_t Count() const { return Entries.size(); }
+    // The account added last, valid until the next Add.
+    TAccountEntry Last() const { return EntryAt(Entries.size() - 1); }
 
     // The entries in ascending account order, valid until the next Add.
-    const std::vector<const TAccountKey*>& Ordered();
+    TAccountWalk Ordered();
     // The first entry in chart order whose number, without its leading zeros, is this number
-    // without its leading zeros; nullptr when the chart lacks it.
-    const TAccountKey* Find(std::string_view number);
-    const TAccountKey* Find(const TAccountKey& searchKey) { return Find(searchKey.NumberPart()); }
+    // without its leading zeros; nothing when the chart lacks it.
+    std::optional<TAccountEntry> Find(std::string_view number);
+    std::optional<TAccountEntry> Find(const TAccountKey& searchKey) {
+        return Find(searchKey.NumberPart());
+    }
     // The names of the accounts that Find's number could mean, each once, in chart order.
     std::vector<std::string_view> NamesOf(std::string_view number) const;
     // Makes the walk in account order and the look-up table; the first look-up or walk does it
     // otherwise. Once prepared, and until the next Add, the index answers the const look-ups
     // below from several threads at once.
     void Prepare();
-    // What a record's number finds, from a copy kept beside the look-up table: the transfer
-    // import asks once per record, and one memory access then gives number and name. Missing
-    // when the index is not prepared.
+    // What a record's number finds: the transfer import asks once per record. Missing when the
+    // index is not prepared.
     TAccountMatch FindPrepared(std::string_view number) const;
     // The name when the number names exactly one account; nothing otherwise.
     std::optional<std::string_view> FindPreparedName(std::string_view number) const;
@@ -59,32 +101,35 @@ public:
     void PrefetchEntry(std::string_view number) const;
 
 private:
-    // One place of the look-up table: the number's hash beside the key's position, so that a
-    // probe compares the text only when the hashes agree. Position 0 marks a free place.
+    friend class TAccountWalk;
+
+    // Where an account's texts lie in Texts: its number, then its name right behind it.
+    struct TEntry {
+        std::uint64_t Offset = 0;
+        std::uint32_t NumberLength = 0;
+        std::uint32_t NameLength = 0;
+    };
+    // One place of the look-up table: the number's hash beside the entry of the first account
+    // with that number plus one (0 marks a free place), the top bit telling that accounts of
+    // different names share the number. A probe compares texts only when the hashes agree.
     struct TSlot {
         std::uint32_t Hash = 0;
-        std::uint32_t Position = 0; // index into Keys plus one
-        bool Ambiguous = false;     // accounts of different names share the number
-        std::size_t Entry = 0;      // where Names holds the number and the name
+        std::uint32_t Entry = 0;
     };
-    // What Names holds at an entry, followed by the number's bytes and the name's.
-    struct TEntryHead {
-        std::size_t NumberLength;
-        std::size_t NameLength;
-    };
+    static constexpr std::uint32_t AmbiguousBit = 0x80000000u;
 
-    std::vector<std::size_t> SortedOrder() const;
+    TAccountEntry EntryAt(std::size_t entry) const;
+    std::string_view LookupNumberAt(std::size_t entry) const;
+    void SortWalk();
     void BuildTable();
-    TSlot& FreePlace(std::uint32_t hash);
     const TSlot* Probe(std::string_view number) const;
     const TSlot* Probe(std::string_view number, std::uint32_t hash) const; // table not empty
-    std::size_t AddEntry(const TAccountKey& key);
-    TEntryHead HeadAt(std::size_t entry) const;
+    static std::size_t EntryOf(const TSlot& slot) { return (slot.Entry & ~AmbiguousBit) - 1; }
 
-    std::vector<TAccountKey> Keys;        // in chart order
-    std::vector<const TAccountKey*> Walk; // the same keys in account order
+    std::vector<char> Texts;         // every number and name, in chart order
+    std::vector<TEntry> Entries;     // in chart order
+    std::vector<std::uint32_t> Walk; // entry numbers in account order, once prepared
     std::vector<TSlot> Table; // open addressing, a power of two at most half full, once prepared
-    std::vector<char> Names;  // one entry per distinct look-up number, in chart order
     bool Prepared = true;
 };
 

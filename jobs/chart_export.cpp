@@ -124,16 +124,13 @@ bool TChartExport::ReadAccounts(TJobProgress* meter, long long& lines, const TCh
     return true;
 }
 
-// The key holds the name as the chart writes it, quotes and all, for the IIF file; GLCOAT.DAT
+// The index holds the name as the chart writes it, quotes and all, for the IIF file; GLCOAT.DAT
 // gets it unquoted.
 std::string_view TChartExport::TakeAccount(const TAccountLine& account) {
     std::string scratch;
     const std::string_view number = ChartNumberOf(account, scratch);
-    std::string text;
-    text.reserve(number.size() + 1 + account.Name.size());
-    text.append(number).append(1, '\t').append(account.Name);
     NumberWidth = std::max(NumberWidth, static_cast<long long>(number.size()));
-    AccountIndex->Add(TAccountKey(std::move(text)));
+    AccountIndex->Add(number, account.Name);
     return AccountIndex->Last().NumberPart();
 }
 
@@ -179,20 +176,16 @@ int TChartExport::WriteAccounts(TJobProgress* meter) {
     std::string block(GlcoatLineLength, ' '); // the header's place, written over at the end
     std::string scratch;
     block.reserve(WriteBlockBytes + GlcoatLineLength);
-    const std::vector<const TAccountKey*>& keys = AccountIndex->Ordered();
+    const TAccountWalk keys = AccountIndex->Ordered();
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        // The keys were made in chart order and are walked in account order, all over memory:
-        // the key a few ahead is fetched while this line is built, and the text of the one
-        // half as far ahead, whose key was fetched before.
+        // The texts lie in chart order and are walked in account order, all over memory: the
+        // text of the account a few ahead is fetched while this line is built.
         if (i + KeysAhead < keys.size()) {
-            __builtin_prefetch(keys[i + KeysAhead]);
+            __builtin_prefetch(keys[i + KeysAhead].NumberPart().data());
         }
-        if (i + KeysAhead / 2 < keys.size()) {
-            __builtin_prefetch(keys[i + KeysAhead / 2]->KeyText().data());
-        }
+        const TAccountEntry key = keys[i];
         UpdateMeter(meter, static_cast<long long>(i) + 1);
-        AppendGlcoatLine(block, keys[i]->NumberPart(), Unquoted(keys[i]->NamePart(), scratch),
-                         width);
+        AppendGlcoatLine(block, key.NumberPart(), Unquoted(key.NamePart(), scratch), width);
         if (block.size() >= WriteBlockBytes) {
             if (TargetFile.Write(block) != 0) {
                 return -1;

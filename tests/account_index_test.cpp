@@ -20,8 +20,9 @@ TAccountIndex IndexOf(const std::vector<std::string>& texts) {
 
 std::vector<std::string> Walk(TAccountIndex& index) {
     std::vector<std::string> texts;
-    for (const TAccountKey* key : index.Ordered()) {
-        texts.push_back(key->KeyText());
+    const TAccountWalk walk = index.Ordered();
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+        texts.push_back(walk[i].KeyText());
     }
     return texts;
 }
@@ -104,7 +105,7 @@ TEST(AccountIndex, LookUpComparesWithoutLeadingZerosAndTellsSharedNumbers) {
         EXPECT_EQ(index.NamesOf(c.number), c.names) << c.number;
         EXPECT_EQ(index.FindPreparedName(c.number).has_value(), c.kind == TAccountLookup::Found)
             << c.number;
-        EXPECT_EQ(index.Find(c.number) != nullptr, c.kind != TAccountLookup::Missing) << c.number;
+        EXPECT_EQ(index.Find(c.number).has_value(), c.kind != TAccountLookup::Missing) << c.number;
     }
     EXPECT_EQ(index.Find("100")->NamePart(), "leading zero"); // the first in chart order
     EXPECT_EQ(index.Find(TAccountKey("7\tDummies"))->NamePart(), "seven");
@@ -112,7 +113,7 @@ TEST(AccountIndex, LookUpComparesWithoutLeadingZerosAndTellsSharedNumbers) {
 
 TEST(AccountIndex, KeysAddedAfterALookUpAreFound) {
     TAccountIndex index = IndexOf({"2\ttwo"});
-    ASSERT_NE(index.Find("2"), nullptr);
+    ASSERT_TRUE(index.Find("2").has_value());
     // Enough keys to move the stored texts when the index grows.
     for (int n = 3; n < 200; ++n) {
         index.Add(TAccountKey(std::to_string(n) + "\tname of account " + std::to_string(n)));
@@ -123,7 +124,7 @@ TEST(AccountIndex, KeysAddedAfterALookUpAreFound) {
     EXPECT_EQ(index.Find("2")->NamePart(), "two");
     EXPECT_EQ(index.Find("150")->NamePart(), "name of account 150");
     EXPECT_EQ(index.FindPreparedName("1"), std::optional<std::string_view>("one"));
-    EXPECT_EQ(index.Ordered().front()->KeyText(), "1\tone");
+    EXPECT_EQ(index.Ordered()[0].KeyText(), "1\tone");
 }
 
 TEST(AccountKey, PartsSplitAtTheFirstTab) {
