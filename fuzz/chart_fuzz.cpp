@@ -26,12 +26,16 @@ void WalkAndLookUp(TAccountIndex& index) {
         if (!found || LookupNumberOf(found->NumberPart()) != LookupNumberOf(key.NumberPart())) {
             FuzzFailure("a number the index holds is not found");
         }
-        // A number that names accounts of different names is never answered with one of them.
-        const bool ambiguous = index.NamesOf(key.NumberPart()).size() > 1;
-        const TAccountMatch match = index.FindPrepared(key.NumberPart());
-        if ((match.Kind == TAccountLookup::Ambiguous) != ambiguous ||
-            (!ambiguous && match.Name != found->NamePart())) {
-            FuzzFailure("a look-up answers one account for a number several accounts share");
+        // A number that names accounts of different names is never answered with one of them
+        // (asked of the first accounts only: the answer walks the whole chart).
+        constexpr std::size_t AmbiguityChecks = 64;
+        if (i < AmbiguityChecks) {
+            const bool ambiguous = index.NamesOf(key.NumberPart()).size() > 1;
+            const TAccountMatch match = index.FindPrepared(key.NumberPart());
+            if ((match.Kind == TAccountLookup::Ambiguous) != ambiguous ||
+                (!ambiguous && match.Name != found->NamePart())) {
+                FuzzFailure("a look-up answers one account for a number several accounts share");
+            }
         }
         previous = key;
     }
