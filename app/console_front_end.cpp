@@ -18,45 +18,6 @@
 
 namespace {
 
-struct TConsoleArgs {
-    bool Help = false;
-    bool Version = false;
-    bool Check = false;
-    bool Reopen = false;
-    bool Yes = false;
-    std::optional<std::string> ChartPath;
-    std::string Problem; // a usage error
-};
-
-TConsoleArgs ParseArgs(const std::vector<std::string>& args) {
-    TConsoleArgs parsed;
-    bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg == "--console") {
-            continue;
-        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            parsed.Help = true;
-        } else if (!optionsEnded && arg == "--version") {
-            parsed.Version = true;
-        } else if (!optionsEnded && arg == "--check") {
-            parsed.Check = true;
-        } else if (!optionsEnded && arg == "--reopen") {
-            parsed.Reopen = true;
-        } else if (!optionsEnded && arg == "--yes") {
-            parsed.Yes = true;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            parsed.Problem = "unknown option " + arg;
-        } else if (parsed.ChartPath) {
-            parsed.Problem = "only one chart file can be given";
-        } else {
-            parsed.ChartPath = arg;
-        }
-    }
-    return parsed;
-}
-
 std::string Absolute(const std::string& path) {
     const TPathResult full = System().AbsolutePath(path);
     return full.Error == 0 ? full.Path : path;
@@ -118,7 +79,7 @@ int RunCheck(const std::string& chartPath, std::FILE* out) {
     return result.HasWarnings() ? ExitWarningsOnly : ExitCompleted;
 }
 
-std::optional<std::string> ChosenChart(const TConsoleArgs& parsed, std::string& problem) {
+std::optional<std::string> ChosenChart(const TCommandLine& parsed, std::string& problem) {
     const std::string path = Absolute(*parsed.ChartPath);
     const std::string directory = System().ParentDirectory(path);
     // Through the system, as every other look at the files of the link.
@@ -164,33 +125,15 @@ std::string UsageText(TConsoleProgram program) {
             "link with the GLXFER.IIF and GLCOAT.DAT it wrote (the newest 50), and the log\n"
             "ferrox.log with one line per run.\n"
             "\n";
-    text += desktop ? "  CHART.IIF    the file dialog starts at this chart, for the user to open\n"
-                    : "  CHART.IIF    the chart to link; without it, ask for it at a prompt\n";
+    text += OptionLines(program);
     if (program == TConsoleProgram::WindowsDesktop) {
         // The Windows program has no terminal run: its options only tell about it.
-        text += "  --help       show this help and exit\n"
-                "  --version    show the version and exit\n"
-                "\n"
+        text += "\n"
                 "A desktop run ends with 0 whatever its outcome, 2 for wrong usage, or 5 when\n"
                 "an unexpected error ended it.\n";
         return text;
     }
-    if (desktop) {
-        text += "  --console    run in the terminal instead of the window; without CHART.IIF,\n"
-                "               the terminal asks for the chart at a prompt\n";
-    }
-    text += "  --check      only check CHART.IIF and the GLXFER.DAT beside it, as the link\n"
-            "               would read them, changing nothing: every problem is listed as\n"
-            "               PATH:LINE: error: TEXT (the link would fail) or\n"
-            "               PATH:LINE: warning: TEXT (it would not), then a summary line\n"
-            "  --reopen     make the GLXFER.DAT beside CHART.IIF wait to be linked again, as\n"
-            "               the last link found it: its record count is put back, but only\n"
-            "               while GLXFER.DAT is consumed and holds byte for byte the records\n"
-            "               that link read (ferrox-history/ferrox.log tells which); asks first\n"
-            "  --yes        with --reopen, reopen without asking\n"
-            "  --help       show this help and exit\n"
-            "  --version    show the version and exit\n"
-            "\n"
+    text += "\n"
             "Exit status: 0 the link completed (or no file was chosen), 1 a step failed,\n"
             "2 wrong usage, 3 the transfer file held nothing to import, 5 an unexpected\n"
             "error ended the run (its last line says what the run left).\n"
@@ -239,7 +182,7 @@ void PrintUsage(std::FILE* to, TConsoleProgram program) {
 
 int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
                TConsoleProgram program) {
-    const TConsoleArgs parsed = ParseArgs(args);
+    const TCommandLine parsed = ParseCommandLine(args, program);
     if (!parsed.Problem.empty()) {
         return UsageError(streams.Err, program, parsed.Problem);
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The terminal program: the same link run as on the desktop, over the terminal backend.
 
+#include "app/command_line.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,10 +21,10 @@ struct TConsoleStreams {
     std::FILE* Err = stderr;
 };
 
-// The two programs that take the terminal run: the terminal program itself, and the desktop
-// program started with --console. They differ only in the name they give and the usage they show.
-// The Windows desktop program takes no terminal run; it only shows the usage of its own.
-enum class TConsoleProgram { Console, Desktop, WindowsDesktop };
+// The two programs that take the terminal run, the terminal program itself and the desktop
+// program started with --console, differ only in the name they give and the usage they show
+// (app/command_line.h). The Windows desktop program takes no terminal run; it only shows the
+// usage of its own.
 
 // args are the words after the program name; "--console" may be among them. Returns the exit
 // status.

@@ -18,25 +18,12 @@ int Run(int& argc, char** argv) {
     if (!given.Unreadable.empty()) {
         return UnreadableArgument(stderr, TConsoleProgram::Desktop, given.Unreadable);
     }
-    const std::vector<std::string>& args = given.Words;
-    std::string chart;
-    int charts = 0;
-    bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            return RunConsole(args, {}, TConsoleProgram::Desktop);
-        } else {
-            chart = arg;
-            ++charts;
-        }
-    }
-    if (charts > 1) {
-        return RunConsole(args, {}, TConsoleProgram::Desktop);
+    const TCommandLine parsed = ParseCommandLine(given.Words, TConsoleProgram::Desktop);
+    if (parsed.AnyOption || !parsed.Problem.empty()) {
+        return RunConsole(given.Words, {}, TConsoleProgram::Desktop);
     }
     // A file manager's "Open with" hands over the chart this way.
-    return RunDesktop(argc, argv, {}, chart);
+    return RunDesktop(argc, argv, {}, parsed.ChartPath.value_or(""));
 }
 
 } // namespace

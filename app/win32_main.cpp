@@ -25,38 +25,13 @@ namespace {
 
 constexpr const char* ProgramCaption = "ferrox";
 
-struct TDesktopArgs {
-    bool Help = false;
-    bool Version = false;
-    std::string Chart;
-    std::string Problem;
-};
-
-TDesktopArgs ParseArgs(const TProgramArguments& given) {
-    TDesktopArgs parsed;
+TCommandLine ParseArgs(const TProgramArguments& given) {
     if (!given.Unreadable.empty()) {
+        TCommandLine parsed;
         parsed.Problem = UnreadableArgumentText(given.Unreadable);
         return parsed;
     }
-    const std::vector<std::string>& args = given.Words;
-    bool optionsEnded = false;
-    int charts = 0;
-    for (const std::string& arg : args) {
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            parsed.Help = true;
-        } else if (!optionsEnded && arg == "--version") {
-            parsed.Version = true;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            parsed.Problem = "unknown option " + arg;
-        } else if (++charts > 1) {
-            parsed.Problem = "only one chart file can be given";
-        } else {
-            parsed.Chart = arg;
-        }
-    }
-    return parsed;
+    return ParseCommandLine(given.Words, TConsoleProgram::WindowsDesktop);
 }
 
 // The usage text is laid out for an 80-column terminal; a box wraps its lines itself. So the
@@ -95,7 +70,7 @@ std::string BoxText(const std::string& text) {
 }
 
 int Run(int argc, char** argv) {
-    const TDesktopArgs parsed = ParseArgs(System().ProgramArguments(argc, argv));
+    const TCommandLine parsed = ParseArgs(System().ProgramArguments(argc, argv));
     TWin32Backend desktop;
     TBackend* previous = SetBackend(&desktop);
     int status = 0;
@@ -112,7 +87,7 @@ int Run(int argc, char** argv) {
         MessageBox(nullptr, std::string("ferrox ") + FERROX_VERSION, ProgramCaption,
                    MB_ICONINFORMATION);
     } else {
-        status = RunLinkOnDesktop(desktop, parsed.Chart);
+        status = RunLinkOnDesktop(desktop, parsed.ChartPath.value_or(""));
     }
     SetBackend(previous);
     return status;
