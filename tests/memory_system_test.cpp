@@ -541,8 +541,10 @@ TEST(MemorySystem, ALinkOnADiskWithoutHardLinksKeepsWholeCopies) {
         }
         bool replacedWhole = false;
         for (const TSystemCall& call : memory.Log()) {
+            // Whichever separator the system joins the names with.
             replacedWhole = replacedWhole || (call.Kind == TCallKind::Replace &&
-                                              call.OtherPath == folders[0] + "/GLXFER.IIF");
+                                              call.OtherPath.starts_with(folders[0]) &&
+                                              call.OtherPath.ends_with("GLXFER.IIF"));
         }
         EXPECT_TRUE(replacedWhole) << "the copy got its name by a rename";
     }

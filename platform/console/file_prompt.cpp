@@ -2,6 +2,7 @@
 
 #include "jobs/system.h"
 #include "platform/console/line_editor.h"
+#include "platform/file_filters.h"
 
 #include <optional>
 #include <string_view>
@@ -15,25 +16,11 @@ void SetError(std::uint32_t* extendedError, std::uint32_t code) {
     }
 }
 
-std::vector<std::string_view> FilterTexts(std::string_view filter) {
-    std::vector<std::string_view> texts;
-    while (!filter.empty() && filter.front() != '\0') {
-        const std::size_t end = filter.find('\0');
-        texts.push_back(filter.substr(0, end));
-        if (end == std::string_view::npos) {
-            break;
-        }
-        filter.remove_prefix(end + 1);
-    }
-    return texts;
-}
-
 // A filter index counts pairs from 1; 0 (a custom filter, which nothing here has) means the first.
 std::string_view ChosenPattern(const OPENFILENAME& request) {
-    const std::vector<std::string_view> texts = FilterTexts(request.lpstrFilter);
+    const std::vector<TFileFilter> filters = FileFiltersOf(request.lpstrFilter);
     const std::size_t pair = request.nFilterIndex > 0 ? request.nFilterIndex - 1 : 0;
-    const std::size_t pattern = pair * 2 + 1;
-    return pattern < texts.size() ? texts[pattern] : std::string_view{};
+    return pair < filters.size() ? filters[pair].Patterns : std::string_view{};
 }
 
 // The line as the system reads it from the terminal, a pipe or a file, without a CR before its

@@ -3,6 +3,7 @@
 // got. The file dialog is the toolkit's widget dialog, never the desktop's, so that it answers
 // alike on every desktop and on the offscreen platform of the tests.
 
+#include "platform/file_filters.h"
 #include "platform/qt/qt_desktop.h"
 
 #include "platform/windows_api.h"
@@ -252,19 +253,6 @@ private:
 };
 
 // The request's list of description and pattern pairs, each text ended by a zero byte.
-std::vector<QString> TextsOf(const std::string& list) {
-    std::vector<QString> texts;
-    std::size_t start = 0;
-    while (start < list.size() && list[start] != '\0') {
-        const std::size_t end = list.find('\0', start);
-        const std::size_t stop = end == std::string::npos ? list.size() : end;
-        texts.push_back(
-            QString::fromLocal8Bit(list.data() + start, static_cast<qsizetype>(stop - start)));
-        start = stop + 1;
-    }
-    return texts;
-}
-
 // One of the dialog's name filters. It is shown as the description, with the patterns in
 // parentheses where the description does not end with them already ("Chart of Accts (*.iif)").
 // The dialog matches the patterns in a filter's last parentheses and, told to hide them, shows
@@ -285,10 +273,9 @@ QString NameFilterOf(const QString& description, QString patterns) {
 }
 
 QStringList NameFiltersOf(const std::string& list) {
-    const std::vector<QString> texts = TextsOf(list);
     QStringList filters;
-    for (std::size_t i = 0; i + 1 < texts.size(); i += 2) {
-        filters.push_back(NameFilterOf(texts[i], texts[i + 1]));
+    for (const TFileFilter& filter : FileFiltersOf(list)) {
+        filters.push_back(NameFilterOf(TextOf(filter.Description), TextOf(filter.Patterns)));
     }
     return filters;
 }

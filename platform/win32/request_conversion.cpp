@@ -1,5 +1,6 @@
 #include "platform/win32/request_conversion.h"
 
+#include "platform/file_filters.h"
 #include "platform/win32/native_windows.h"
 #include "platform/win_types.h"
 
@@ -16,18 +17,6 @@ constexpr unsigned LastType = 0x5;                 // MB_RETRYCANCEL
 constexpr unsigned LastIcon = 0x40;                // MB_ICONASTERISK
 constexpr unsigned LastDefault = 0x300;            // MB_DEFBUTTON4
 
-std::vector<std::string_view> TextsOf(const std::string& list) {
-    std::vector<std::string_view> texts;
-    std::size_t start = 0;
-    while (start < list.size() && list[start] != '\0') {
-        const std::size_t end = list.find('\0', start);
-        const std::size_t stop = end == std::string::npos ? list.size() : end;
-        texts.emplace_back(list.data() + start, stop - start);
-        start = stop + 1;
-    }
-    return texts;
-}
-
 } // namespace
 
 unsigned SystemBoxStyle(unsigned style) {
@@ -39,12 +28,11 @@ unsigned SystemBoxStyle(unsigned style) {
 }
 
 std::wstring SystemFilterList(const std::string& filter) {
-    const std::vector<std::string_view> texts = TextsOf(filter);
     std::wstring list;
-    for (std::size_t i = 0; i + 1 < texts.size(); i += 2) {
-        list += ShownUtf16(std::string(texts[i]));
+    for (const TFileFilter& pair : FileFiltersOf(filter)) {
+        list += ShownUtf16(std::string(pair.Description));
         list += L'\0';
-        list += ShownUtf16(std::string(texts[i + 1]));
+        list += ShownUtf16(std::string(pair.Patterns));
         list += L'\0';
     }
     list += L'\0';
