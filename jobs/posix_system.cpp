@@ -339,17 +339,7 @@ public:
         return std::fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : EIO;
     }
 
-    std::optional<std::string> ReadLine(std::FILE* stream) override {
-        std::string line;
-        int c = 0;
-        while ((c = std::fgetc(stream)) != EOF && c != '\n') {
-            line += static_cast<char>(c);
-        }
-        if (c == EOF && line.empty()) {
-            return std::nullopt;
-        }
-        return line;
-    }
+    std::optional<std::string> ReadLine(std::FILE* stream) override { return ReadByteLine(stream); }
 
     void KeepInterruptionsOffThisThread() override {
         const sigset_t stops = StopSignalSet();

@@ -20,3 +20,15 @@ TSystemOverride::TSystemOverride(TSystem& replacement)
 TSystemOverride::~TSystemOverride() {
     Override.store(Previous, std::memory_order_release);
 }
+
+std::optional<std::string> ReadByteLine(std::FILE* stream) {
+    std::string line;
+    int c = 0;
+    while ((c = std::fgetc(stream)) != EOF && c != '\n') {
+        line += static_cast<char>(c);
+    }
+    if (c == EOF && line.empty()) {
+        return std::nullopt;
+    }
+    return line;
+}

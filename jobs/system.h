@@ -210,6 +210,10 @@ public:
 
 // The system that every call goes to: the build's own, or the one a test put in front.
 TSystem& System();
+
+// The line of a pipe or a file as its bytes, without its line feed; none at the end of the input.
+// What a system's ReadLine does where no console is behind the stream.
+std::optional<std::string> ReadByteLine(std::FILE* stream);
 // The build's own implementation, for a test's system to pass calls on to.
 TSystem& NativeSystem();
 

@@ -387,18 +387,6 @@ int WriteConsoleText(HANDLE console, std::wstring_view text) {
     return 0;
 }
 
-std::optional<std::string> ReadByteLine(std::FILE* stream) {
-    std::string line;
-    int c = 0;
-    while ((c = std::fgetc(stream)) != EOF && c != '\n') {
-        line += static_cast<char>(c);
-    }
-    if (c == EOF && line.empty()) {
-        return std::nullopt;
-    }
-    return line;
-}
-
 // Ctrl+C at the console cuts the read short before the control handler, on its own thread, has
 // noted it: a short wait tells a stop request from a read that was only cut short.
 bool StopRequestedMeanwhile() {

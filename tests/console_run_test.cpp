@@ -4,6 +4,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/sample_link.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/terminal_programs.h"
 #include "tests/support/transfer_fixture.h"
 #include "tests/support/utf8_path.h"
 
@@ -16,21 +17,6 @@
 namespace {
 
 const std::string Examples = std::string(FERROX_SOURCE_DIR) + "/examples/";
-
-// How each program is started for a terminal run, and the name it gives itself.
-struct TTerminalProgram {
-    std::vector<std::string> Command;
-    std::string Name;
-};
-const TTerminalProgram ConsoleProgram{{FERROX_CONSOLE_BINARY}, "ferrox-console"};
-
-std::vector<TTerminalProgram> TerminalPrograms() {
-    std::vector<TTerminalProgram> programs{ConsoleProgram};
-#ifdef FERROX_DESKTOP_BINARY
-    programs.push_back({{FERROX_DESKTOP_BINARY, "--console"}, "ferrox"});
-#endif
-    return programs;
-}
 
 TProgramResult Link(const std::vector<std::string>& args, const TProgramRun& base = {},
                     const TTerminalProgram& program = ConsoleProgram) {

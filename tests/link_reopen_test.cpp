@@ -13,6 +13,7 @@
 #include "tests/support/link_invariants.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/terminal_programs.h"
 #include "tests/support/transfer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -24,21 +25,6 @@
 #include <vector>
 
 namespace {
-
-// How each program is started for a terminal run, and the name it gives itself.
-struct TTerminalProgram {
-    std::vector<std::string> Command;
-    std::string Name;
-};
-const TTerminalProgram ConsoleProgram{{FERROX_CONSOLE_BINARY}, "ferrox-console"};
-
-std::vector<TTerminalProgram> TerminalPrograms() {
-    std::vector<TTerminalProgram> programs{ConsoleProgram};
-#ifdef FERROX_DESKTOP_BINARY
-    programs.push_back({{FERROX_DESKTOP_BINARY, "--console"}, "ferrox"});
-#endif
-    return programs;
-}
 
 TProgramResult Ferrox(const std::vector<std::string>& args, const std::string& input = {},
                       const TTerminalProgram& program = ConsoleProgram) {

@@ -810,15 +810,7 @@ int TMemorySystem::WriteText(std::FILE* stream, std::string_view text) {
 }
 
 std::optional<std::string> TMemorySystem::ReadLine(std::FILE* stream) {
-    std::string line;
-    int c = 0;
-    while ((c = std::fgetc(stream)) != EOF && c != '\n') {
-        line += static_cast<char>(c);
-    }
-    if (c == EOF && line.empty()) {
-        return std::nullopt;
-    }
-    return line;
+    return ReadByteLine(stream);
 }
 
 void TMemorySystem::NoteInterruption(int signal) {
