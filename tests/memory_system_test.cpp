@@ -527,9 +527,11 @@ TEST(MemorySystem, ALinkOnADiskWithoutHardLinksKeepsWholeCopies) {
         memory.Record(true);
         ASSERT_EQ(LinkOn(memory, "/books/CHART.IIF"), ExitCompleted);
         std::vector<std::string> folders;
+        std::string stamp;
         for (const std::string& name : memory.ListDirectory("/books/ferrox-history").Names) {
             if (IsLinkFolderName(name)) {
                 folders.push_back("/books/ferrox-history/" + name);
+                stamp = name;
             }
         }
         ASSERT_EQ(folders.size(), 1u);
@@ -543,7 +545,7 @@ TEST(MemorySystem, ALinkOnADiskWithoutHardLinksKeepsWholeCopies) {
         for (const TSystemCall& call : memory.Log()) {
             // Whichever separator the system joins the names with.
             replacedWhole = replacedWhole || (call.Kind == TCallKind::Replace &&
-                                              call.OtherPath.starts_with(folders[0]) &&
+                                              call.OtherPath.find(stamp) != std::string::npos &&
                                               call.OtherPath.ends_with("GLXFER.IIF"));
         }
         EXPECT_TRUE(replacedWhole) << "the copy got its name by a rename";
