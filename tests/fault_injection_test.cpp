@@ -196,7 +196,8 @@ TEST_P(FaultInjection, EveryFailingCallFailsTheRunAndLosesNothing) {
 }
 
 // Marking GLXFER.DAT consumed is the last step; how each of its calls fails decides what the
-// user is told and whether the transfer is still waiting.
+// user is told and whether the transfer is still waiting. The file is opened once, for update,
+// before anything is changed; a failure of that open is one of the sweep's above.
 TEST_P(FaultInjection, AFailedMarkingTellsWhetherTheTransferIsStillWaiting) {
     TTempDir logs;
     TTempDir reference;
@@ -205,7 +206,6 @@ TEST_P(FaultInjection, AFailedMarkingTellsWhetherTheTransferIsStillWaiting) {
         LinkRun(reference, {std::string(FaultLogVariable) + "=" + logs.File("calls")}));
     ASSERT_EQ(counted.Wait().ExitStatus, 0);
     const std::vector<TCall> calls = ReadCalls(logs.File("calls"));
-    const TCall* reopen = nullptr;
     const TCall* rewrite = nullptr;
     const TCall* sync = nullptr;
     const TCall* close = nullptr;
@@ -213,9 +213,7 @@ TEST_P(FaultInjection, AFailedMarkingTellsWhetherTheTransferIsStillWaiting) {
         if (NameOf(call.File) != "GLXFER.DAT") {
             continue;
         }
-        if (call.Kind == "open") {
-            reopen = &call; // the last open of GLXFER.DAT is the one that marks it
-        } else if (call.Kind == "write") {
+        if (call.Kind == "write") {
             rewrite = &call;
         } else if (call.Kind == "fsync") {
             sync = &call;
@@ -223,13 +221,12 @@ TEST_P(FaultInjection, AFailedMarkingTellsWhetherTheTransferIsStillWaiting) {
             close = &call;
         }
     }
-    ASSERT_TRUE(reopen && rewrite && sync && close);
+    ASSERT_TRUE(rewrite && sync && close);
     const struct {
         const char* Name;
         const TCall* Call;
         bool Consumed;
     } cases[] = {
-        {"reopening", reopen, false},
         {"the header rewrite", rewrite, false},
         {"its sync", sync, false},
         {"the close after the sync", close, true},
