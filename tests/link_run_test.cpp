@@ -2,13 +2,18 @@
 
 #include "app/link_window.h"
 #include "resources/program_resources.h"
+#include "tests/support/held_file.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -183,6 +188,42 @@ TEST_F(LinkRun, ACancelledOrFailedRequestTouchesNoFile) {
         ExpectBoxes(ui, c.boxes);
         EXPECT_EQ(Dir.Listing(), "");
     }
+}
+
+// A file held by another program is waited for, and the wait is shown on a progress dialog of
+// its own, which goes before the jobs' own phases begin.
+TEST_F(LinkRun, AFileInUseIsWaitedForWithAStatusThatSaysSo) {
+    Dir.Write("CHART.IIF", ChartFile({{"4000", "Sales"}}));
+    Dir.Write("GLXFER.DAT", TransferFile("000002", BalancedTransaction()));
+#ifdef _WIN32
+    std::shared_ptr<void> held = Hold(Dir.File("GLXFER.DAT"), THold::ReadSharingRead);
+#else
+    std::shared_ptr<void> held = Hold(Dir.File("GLXFER.DAT"), THold::OpenFileLock);
+#endif
+    ASSERT_NE(held, nullptr);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        held.reset();
+    });
+    Ui.ChooseFile(Dir.File("CHART.IIF"));
+    const TLinkOutcome outcome = Run();
+    release.join();
+    EXPECT_EQ(outcome, TLinkOutcome::Completed);
+    const std::vector<std::string> events = Ui.Events();
+    const auto waiting =
+        std::find(events.begin(), events.end(),
+                  "text Static#100 \"Waiting for GLXFER.DAT (in use by another program)\"");
+    ASSERT_NE(waiting, events.end());
+    EXPECT_NE(std::find(events.begin(), waiting, "text BorDlg \"ORB - QuickBooks Link\""), waiting)
+        << "the dialog of the wait carries the program's title";
+    const auto scanning =
+        std::find(waiting, events.end(), "text Static#100 \"Scanning source file\"");
+    ASSERT_NE(scanning, events.end());
+    EXPECT_NE(std::find(waiting, scanning, "destroy BorDlg"), scanning)
+        << "the dialog of the wait is gone before the chart export shows its own";
+    const auto boxes = Ui.Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].Caption, "Important Notice");
 }
 
 TEST(LinkPaths, AllFilesLieInTheChartsDirectory) {
