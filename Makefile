@@ -89,16 +89,18 @@ windows:
 # (scripts/wine-session), where the desktop program's tests leave their pictures of the screen in
 # $(WIN_TEST_BUILD)/screenshots; then the Linux and the Windows program on the same inputs, their
 # files compared byte for byte (scripts/differential-windows), which needs the Linux program and
-# the input generator of $(BUILD).
+# the input generator of $(BUILD); then a Linux and a Windows run on one folder at once, of which
+# the second must be refused (scripts/cross-system-lock, with the fault programs of both builds).
 test-windows: $(BUILD)/build.ninja
 	@scripts/install-deps windows
 	cmake -S . -B $(WIN_TEST_BUILD) $(WIN_CMAKE) -DFERROX_TESTS=ON
 	cmake --build $(WIN_TEST_BUILD) -j $(JOBS)
 	$(WIN_TEST_ENV) scripts/wine-session $(WIN_TEST_BUILD)/wineprefix \
 	  ctest --test-dir $(WIN_TEST_BUILD) --output-on-failure -j $(JOBS) --timeout 300
-	cmake --build $(BUILD) -j $(JOBS) --target ferrox-console ferrox_bench_gen
+	cmake --build $(BUILD) -j $(JOBS) --target ferrox-console ferrox_bench_gen ferrox-console-faults
 	scripts/wine-session $(WIN_TEST_BUILD)/wineprefix
 	$(WIN_TEST_ENV) scripts/differential-windows $(BUILD) $(WIN_TEST_BUILD)/ferrox-console.exe
+	$(WIN_TEST_ENV) scripts/cross-system-lock $(BUILD) $(WIN_TEST_BUILD)
 
 # The Windows programs as an installer and a zip (packaging/windows/), beside them:
 # $(WIN_BUILD)/ferrox-<version>-setup.exe and ferrox-<version>-windows-x64.zip. The tools come

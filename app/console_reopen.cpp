@@ -54,6 +54,10 @@ std::string LockProblem(TLockResult result, const std::string& directory) {
         break;
     case TLockResult::Busy:
         return "another link run is using " + shown + "; nothing was changed";
+    case TLockResult::InUse:
+        return directory + TLinkLock::FileName +
+               " is in use by another program; close it there and try again; nothing was "
+               "changed";
     case TLockResult::Unavailable:
         return directory + TLinkLock::FileName +
                " could not be opened, so a link could run meanwhile; nothing was changed";

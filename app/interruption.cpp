@@ -23,6 +23,11 @@ std::string StoppedText(TLinkOutcome outcome, const std::string& chart) {
     }
 }
 
+std::string ChartWrittenText() {
+    return std::string(ChartFileName) + " was written already; " + TransferFileName +
+           " still waits to be linked.\n";
+}
+
 int StoppedStatus(int signal) {
     return 128 + signal;
 }

@@ -11,5 +11,8 @@ bool IsStopped(TLinkOutcome outcome);
 // The line for a stopped run, without its line end. chart is the chosen chart's full path, empty
 // when none was chosen yet.
 std::string StoppedText(TLinkOutcome outcome, const std::string& chart);
+// The line behind a failure once GLCOAT.DAT was written, for a message that would otherwise read
+// as if nothing had been changed (a file in use, or read-only); with its line end.
+std::string ChartWrittenText();
 // 128 and the signal's number: 130 for Ctrl+C.
 int StoppedStatus(int signal);

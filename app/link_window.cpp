@@ -25,11 +25,11 @@ namespace {
 // Two runs in one directory would convert the same transfer twice; the second one is refused
 // before it touches any file. Holding the directory, the run clears the temporary files that an
 // earlier, killed run left: none of them can belong to a running job.
-bool TakeDirectory(TLinkWindow& window, TLinkLock& lock) {
+bool TakeDirectory(TLinkWindow& window, TLinkLock& lock, TJobProgress* waits) {
     // On the clock of the files' modification times, which the clearing compares it with.
     const TInstant runStart = System().Now();
     const std::string directory = DirectoryOf(window.FileName);
-    switch (lock.Acquire(directory)) {
+    switch (lock.Acquire(directory, waits)) {
     case TLockResult::Held:
         RemoveStaleTemporaries(directory, {ChartFileName, ImportFileName}, runStart);
         return true;
@@ -37,6 +37,16 @@ bool TakeDirectory(TLinkWindow& window, TLinkLock& lock) {
         window.ShowJobError(
             JobError{ErrorCode, ErrorCaption,
                      FormatText(AnotherRunText, directory.empty() ? "." : directory.c_str())});
+        window.Outcome = TLinkOutcome::JobFailed;
+        return false;
+    case TLockResult::InUse:
+        if (System().Interruption() != 0) {
+            window.Outcome = TLinkOutcome::StoppedUnchanged;
+            return false;
+        }
+        window.ShowJobError(
+            JobError{ErrorCode, ErrorCaption,
+                     FormatText(InUseText, (directory + TLinkLock::FileName).c_str())});
         window.Outcome = TLinkOutcome::JobFailed;
         return false;
     case TLockResult::Unavailable:
@@ -127,20 +137,68 @@ void TLinkWindow::RunLink() {
     }
     NoteRunProgress(TRunProgress::Unchanged, FileName);
     TLinkLock lock;
-    if (StopsHere(TLinkOutcome::StoppedUnchanged) || !TakeDirectory(*this, lock)) {
+    if (StopsHere(TLinkOutcome::StoppedUnchanged)) {
+        return;
+    }
+    // Shown only while the run waits for a file that another program holds.
+    Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
+    Meter->TitleText = ApplicationTitle();
+    if (!TakeDirectory(*this, lock, Meter.get())) {
+        Meter.reset();
         return;
     }
     // Only a run that holds the directory writes there, its history included.
     TLinkHistory history(DirectoryOf(FileName));
     Record = TLinkRecord{FileName, {}, 0, {}, {}};
     HistoryWarnings.clear();
-    if (ExportChart()) {
+    const TLinkPaths paths = DeriveLinkPaths(FileName);
+    ChartJob = std::make_unique<TChartExport>(paths.Chart, paths.ChartExport);
+    ImportJob = std::make_unique<TTransferImport>(paths.Transfer, paths.Import);
+    if (OpenLinkFiles() && ExportChart()) {
         NoteRunProgress(TRunProgress::ChartWritten, FileName);
         if (!StopsHere(TLinkOutcome::StoppedAfterChart)) {
             ImportTransfer(history);
         }
     }
+    // Destroying the import also ends the account index.
+    ImportJob.reset();
+    ChartJob.reset();
     LogRun(history);
+}
+
+// Before anything is changed, the run opens every file it will change as it will need it: the
+// chart to read, GLXFER.DAT for update (held from here to its marking), the existing GLCOAT.DAT
+// and GLXFER.IIF to be replaced; their folder takes new files when the chart export makes its
+// temporary file, before it puts anything in place. A file that another program holds, or that
+// is read-only, stops the run here with nothing changed; any other problem is met and reported
+// by the job it belongs to, at its step, as ever.
+bool TLinkWindow::OpenLinkFiles() {
+    TJobProgress* const waits = Meter.get();
+    ChartJob->WaitMeter = waits;
+    TTransferJob* failed = nullptr;
+    if (ChartJob->OpenSource("r") != 0) {
+        failed = ChartJob.get();
+    } else if (ImportJob->HoldSource(waits) != 0) {
+        failed = ImportJob.get();
+    } else if (ChartJob->CheckTarget(waits) != 0) {
+        failed = ChartJob.get();
+    } else if (ImportJob->CheckTarget(waits) != 0) {
+        failed = ImportJob.get();
+    }
+    ChartJob->WaitMeter = nullptr;
+    Meter.reset();
+    if (failed == nullptr) {
+        return true;
+    }
+    const JobError& error = failed->LastError();
+    if (error.code == InterruptedCode) {
+        Outcome = TLinkOutcome::StoppedUnchanged;
+        return false;
+    }
+    Record.Outcome = OneLineOutcome(error.caption, error.text);
+    ShowJobError(error);
+    Outcome = TLinkOutcome::JobFailed;
+    return false;
 }
 
 void TLinkWindow::LogRun(TLinkHistory& history) {
@@ -180,8 +238,6 @@ bool TLinkWindow::AskForChart() {
 }
 
 bool TLinkWindow::ExportChart() {
-    const TLinkPaths paths = DeriveLinkPaths(FileName);
-    ChartJob = std::make_unique<TChartExport>(paths.Chart, paths.ChartExport);
     Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
     const int result = ChartJob->Run(Meter.get());
     Record.Accounts = ChartJob->ItemCount;
@@ -201,8 +257,8 @@ bool TLinkWindow::ExportChart() {
 
 void TLinkWindow::ImportTransfer(TLinkHistory& history) {
     const TLinkPaths paths = DeriveLinkPaths(FileName);
-    ImportJob = std::make_unique<TTransferImport>(paths.Transfer, paths.Import);
     ImportJob->ChartPath = paths.Chart;
+    ImportJob->ChangedBefore = ChartWrittenText();
     TTransferOnDisk marked;
     ImportJob->Committed = [this, &history, &paths, &marked] {
         NoteRunProgress(TRunProgress::LinkWritten, FileName);
@@ -243,8 +299,6 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
             Outcome = TLinkOutcome::Completed;
         }
     }
-    // Destroying the import also ends the account index.
-    ImportJob.reset();
 }
 
 void TLinkWindow::ShowJobError(const JobError& error) {

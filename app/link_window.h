@@ -55,6 +55,7 @@ private:
     bool AskForChart();
     // A safe point between the steps: true, with the outcome set, when the run was asked to stop.
     bool StopsHere(TLinkOutcome stopped);
+    bool OpenLinkFiles();
     bool ExportChart();
     void ImportTransfer(TLinkHistory& history);
     void LogRun(TLinkHistory& history);

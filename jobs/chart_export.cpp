@@ -41,8 +41,8 @@ TChartExport::TChartExport(std::string sourcePath, std::string targetPath)
 TChartExport::~TChartExport() = default;
 
 int TChartExport::OpenSource(const char* mode) {
-    if (SourceFile.Open(SourcePath.c_str(), mode) != 0) {
-        return Fail(SourceFile.InUse() ? InUseText : ChartNotFoundText, SourcePath);
+    if (OpenSourceFile(mode, ChartNotFoundText) != 0) {
+        return -1;
     }
     // Exports from some machines end their lines with a CR alone.
     SourceFile.EndLinesAtLoneCr();
@@ -139,7 +139,9 @@ std::string TChartExport::FormatHeader() {
 }
 
 int TChartExport::Run(TJobProgress* meter) {
-    if (OpenSource("r") != 0) {
+    WaitMeter = meter;
+    // The link opens the chart before it opens the files it changes.
+    if (!SourceFile.IsOpen() && OpenSource("r") != 0) {
         return -1;
     }
     if (OpenTarget("wb") != 0) {
@@ -164,7 +166,7 @@ int TChartExport::Run(TJobProgress* meter) {
         return Abandon();
     }
     ReportSaving(meter, TargetPath);
-    if (TargetFile.Commit() != 0) {
+    if (TargetFile.Commit(meter) != 0) {
         FailCommit();
         return Abandon();
     }

@@ -68,10 +68,16 @@ inline constexpr const char* TransferChangedText =
     "%s was changed while it was being imported, so it was not marked as imported. %s holds "
     "the transactions as they were before the change.\n";
 
-// %s a file that another program holds open (a sharing violation on Windows) and did not let go
-// of within a short wait; nothing has been changed.
+// %s a file that another program holds open (a sharing violation on Windows) or locked, and did
+// not let go of within ten seconds; nothing has been changed, unless a line behind says what was.
 inline constexpr const char* InUseText =
     "%s is in use by another program. Close it there and run the link again.\n";
+// %s a file that the link must change but this user may not write (its permissions, or the
+// read-only attribute on Windows); nothing has been changed, unless a line behind says what was.
+inline constexpr const char* ReadOnlyText =
+    "%s is read-only. Make it writable and run the link again.\n";
+// The status while the link waits for another program to let go of a file; %s its name.
+inline constexpr const char* WaitingText = "Waiting for %s (in use by another program)";
 
 // %s the directory of the chosen chart.
 inline constexpr const char* LockFailedText = "Failure on open lock file %s\n";

@@ -17,6 +17,10 @@ public:
     // The named file is being made durable, which can take a while for a large one; a front end
     // may say so. The phase's texts stay as they are.
     virtual void Saving(std::string_view /*fileName*/) {}
+    // The job waits for another program to let go of a file, as the status says ("Waiting for
+    // GLXFER.DAT (in use by another program)"); an empty status: the wait is over, and the
+    // phase's texts are back.
+    virtual void Waiting(std::string_view /*status*/) {}
 
 protected:
     // Owned and destroyed by whoever made it, never through this interface.

@@ -1,5 +1,7 @@
 #include "jobs/link_lock.h"
 
+#include "jobs/in_use_wait.h"
+
 #include <cerrno>
 
 namespace {
@@ -23,13 +25,17 @@ TLinkLock::~TLinkLock() {
     Release();
 }
 
-TLockResult TLinkLock::Acquire(const std::string& directory) {
+TLockResult TLinkLock::Acquire(const std::string& directory, TJobProgress* waits) {
     Release();
     const std::string path = directory + FileName;
     for (int attempt = 0; attempt < MaxTries; ++attempt) {
-        const TOpenResult opened = System().Open(path, TOpenMode::Lock);
+        TOpenResult opened;
+        WhileInUse(path, waits, [&] {
+            opened = System().Open(path, TOpenMode::Lock);
+            return opened.Error;
+        });
         if (opened.Error != 0) {
-            return TLockResult::Unavailable;
+            return opened.Error == EBUSY ? TLockResult::InUse : TLockResult::Unavailable;
         }
         const int locked = System().TryLock(opened.File);
         if (locked != 0) {

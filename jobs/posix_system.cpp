@@ -51,11 +51,48 @@ TOpenResult OpenExisting(const char* path, bool update) {
 TOpenResult OpenLockFile(const char* path) {
     int fd = ::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno == EACCES) {
-        // Left by another user's killed run: flock needs no writing, only network file systems
-        // want it for an exclusive lock.
+        // Left by another user's killed run: it can still be locked for reading (TryLock).
         fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     }
     return Opened(fd);
+}
+
+// An open-file-description lock over the whole file, however far it grows: it belongs to the
+// open file (not to the process, as a POSIX record lock does, so that two opens in one process
+// keep each other out too) and goes with its last descriptor. Unlike flock, Wine and Samba see
+// it: they turn a Windows program's byte-range locks into POSIX record locks, which conflict with
+// it. Another holder's lock gives EWOULDBLOCK.
+int LockWholeFile(int fd, short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 0;
+    if (::fcntl(fd, F_OFD_SETLK, &range) == 0) {
+        return 0;
+    }
+    return errno == EACCES || errno == EAGAIN ? EWOULDBLOCK : errno;
+}
+
+bool OpenForWriting(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+// A lock file that this user may only read can hold a shared lock only, which keeps out every run
+// that can write the file and every Windows run; flock, which needs no writing, keeps two such
+// runs from each other.
+int LockForReadingOnly(int fd) {
+    const int shared = LockWholeFile(fd, F_RDLCK);
+    if (shared != 0) {
+        return shared;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        LockWholeFile(fd, F_UNLCK);
+        return error;
+    }
+    return 0;
 }
 
 TFileType TypeOf(mode_t mode) {
@@ -210,9 +247,22 @@ public:
         return StatusOf(returned, info);
     }
 
-    int TryLock(TFileHandle file) override { return Result(::flock(Fd(file), LOCK_EX | LOCK_NB)); }
+    int TryLock(TFileHandle file) override {
+        return OpenForWriting(Fd(file)) ? LockWholeFile(Fd(file), F_WRLCK)
+                                        : LockForReadingOnly(Fd(file));
+    }
 
-    int Unlock(TFileHandle file) override { return Result(::flock(Fd(file), LOCK_UN)); }
+    int Unlock(TFileHandle file) override {
+        ::flock(Fd(file), LOCK_UN); // held only through a descriptor for reading
+        return LockWholeFile(Fd(file), F_UNLCK);
+    }
+
+    // A file system without locks (ENOLCK, or a kernel without open-file-description locks) has
+    // none of another program's to tell of either.
+    int KeepWritersOut(TFileHandle file) override {
+        const int locked = LockWholeFile(Fd(file), F_WRLCK);
+        return locked == EWOULDBLOCK ? EBUSY : 0;
+    }
 
     bool RemovesOpenFiles() override { return true; }
 
@@ -307,6 +357,12 @@ public:
         std::tm local{};
         ::localtime_r(&now, &local);
         return local;
+    }
+
+    // A caught stop signal ends the sleep early: its handler is installed without SA_RESTART.
+    void Pause(int milliseconds) override {
+        const std::timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1'000'000L};
+        ::nanosleep(&pause, nullptr);
     }
 
     bool IsTerminal(std::FILE* stream) override {

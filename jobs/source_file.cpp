@@ -30,13 +30,14 @@ int TSourceFile::Open(const char* path, const char* mode) {
     Close();
     const bool update = std::strchr(mode, '+') != nullptr;
     const TOpenResult opened = System().Open(path, update ? TOpenMode::Update : TOpenMode::Read);
-    Busy = opened.Error == EBUSY;
+    Error = opened.Error;
     if (opened.Error != 0) {
         return -1;
     }
     // Only regular files: a directory or a device in the file's place is refused as such.
     const TFileStatus info = System().Status(opened.File);
     if (info.Error != 0 || info.Type != TFileType::Regular) {
+        Error = info.Error != 0 ? info.Error : EINVAL;
         System().Close(opened.File);
         return -1;
     }
@@ -171,6 +172,16 @@ int TSourceFile::WriteAt(std::int64_t offset, std::string_view bytes) {
         return -1;
     }
     return System().Sync(File) == 0 ? 0 : -1;
+}
+
+int TSourceFile::KeepWritersOut() {
+    return File.IsOpen() ? System().KeepWritersOut(File) : EBADF;
+}
+
+TFileStatus TSourceFile::StatusNow() const {
+    TFileStatus closed;
+    closed.Error = EBADF;
+    return File.IsOpen() ? System().Status(File) : closed;
 }
 
 int TSourceFile::Close() {

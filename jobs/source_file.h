@@ -5,6 +5,7 @@
 
 #include "jobs/system.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -22,8 +23,14 @@ public:
     int Open(const char* path, const char* mode);
     bool IsOpen() const { return File.IsOpen(); }
     explicit operator bool() const { return IsOpen(); }
+    // Why the last Open failed, as an errno code (EINVAL for a file that is no regular one); 0
+    // after a successful one.
+    int OpenError() const { return Error; }
     // The last Open failed because another program holds the file (EBUSY).
-    bool InUse() const { return Busy; }
+    bool InUse() const { return Error == EBUSY; }
+    // Keeps other programs from writing the file while it stays open ("r+b" only; see
+    // TSystem::KeepWritersOut): 0, or EBUSY while one holds a lock on it.
+    int KeepWritersOut();
 
     // The next line, valid until the next call. False at the end of the text or on a read
     // error; Failed() tells the two apart.
@@ -50,6 +57,8 @@ public:
     // The file's identity and size when it was opened.
     TFileIdentity Identity() const { return OpenedIdentity; }
     std::int64_t Size() const { return OpenedSize; }
+    // What the open file is now: its size, its identity.
+    TFileStatus StatusNow() const;
 
     // 0, or -1 when closing failed. Closing a closed file does nothing.
     int Close();
@@ -61,7 +70,7 @@ private:
 
     TFileHandle File;
     bool ReadError = false;
-    bool Busy = false;
+    int Error = 0;
     bool TextEnded = false; // the end of the file or a Ctrl-Z has been reached
     bool LoneCrEndsLine = false;
     std::vector<char> Buffer;

@@ -12,8 +12,9 @@
 // Errors come back as values: 0, or an errno code (ENOENT, EACCES, EEXIST, EISDIR,
 // EWOULDBLOCK, EIO, EILSEQ, ...) whatever the system, so the jobs decide and report the same
 // everywhere. EBUSY says that another program has the file open in a way that rules this use out
-// (a sharing violation on Windows); an implementation has already waited a little for it to let
-// go. Nothing here throws.
+// (a sharing violation on Windows), or holds a lock on it; it comes at once, and the caller
+// decides whether to wait for the other program to let go (jobs/in_use_wait.h). Nothing here
+// throws.
 
 #include <compare>
 #include <cstddef>
@@ -128,10 +129,17 @@ public:
     virtual int Close(TFileHandle file) = 0;
     virtual TFileStatus Status(TFileHandle file) = 0;
     // Never waits: EWOULDBLOCK while another process holds the lock. The lock ends with the
-    // process, however it ends.
+    // process, however it ends. The lock of a Linux run and that of a Windows run (under Wine, or
+    // through a Samba share that maps Windows locks onto POSIX ones) keep each other out.
     virtual int TryLock(TFileHandle file) = 0;
     // Lets go at once, where closing alone may leave the lock held a while.
     virtual int Unlock(TFileHandle file) = 0;
+    // For a file opened for update: keeps every other program that locks what it reads or writes
+    // from locking it for as long as it stays open, and gives EBUSY, at once, while one holds a
+    // lock on it now (a Windows program through Wine or Samba, whose byte-range locks become
+    // POSIX ones). 0 where the file system has no locks to tell, and on Windows, where the open's
+    // own sharing keeps other writers out already.
+    virtual int KeepWritersOut(TFileHandle file) = 0;
     // Whether a file may be removed while it is open and locked, and the name then leads to no
     // file at once. Where it may not, a lock file stays in place and the next holder takes it over.
     virtual bool RemovesOpenFiles() = 0;
@@ -139,7 +147,9 @@ public:
     // Where a call takes a directory, "" is the working directory; any other may end with a
     // separator.
     virtual TFileStatus PathStatus(const std::string& path, TLinks links) = 0;
-    // 0 when this user may write the file.
+    // 0 when this user may write the file and put another one in its place (Replace): EACCES
+    // when it is read-only to this user; on Windows EBUSY while another program holds it open
+    // in a way that rules out writing or replacing it. Nothing is written.
     virtual int CheckWritable(const std::string& path) = 0;
     // Puts from in the place of to in one step: a reader sees the old file or the new one.
     virtual int Replace(const std::string& from, const std::string& to) = 0;
@@ -170,6 +180,8 @@ public:
     virtual unsigned UsableProcessors() = 0;
     // The time now on the clock that stamps files' modification times.
     virtual TInstant Now() = 0;
+    // Returns after about so many milliseconds; a stop request may cut it short.
+    virtual void Pause(int milliseconds) = 0;
     // The date and time now in the user's time zone, for dating what a job writes.
     virtual std::tm LocalDateTimeNow() = 0;
 

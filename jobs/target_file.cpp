@@ -1,6 +1,7 @@
 #include "jobs/target_file.h"
 
 #include "jobs/file_paths.h"
+#include "jobs/in_use_wait.h"
 
 #include <atomic>
 #include <cerrno>
@@ -26,19 +27,22 @@ TTargetFile::~TTargetFile() {
     Discard();
 }
 
-int TTargetFile::Open(const std::string& targetPath) {
+int TTargetFile::Open(const std::string& targetPath, TJobProgress* waits) {
     Discard();
     Target = targetPath;
     HadTarget = false;
     Busy = false;
+    ReadOnlyTarget = false;
     const TFileStatus existing = System().PathStatus(targetPath, TLinks::Follow);
     if (existing.Error == 0) {
         if (existing.Type == TFileType::Directory) {
             return -1;
         }
-        const int writable = System().CheckWritable(targetPath);
+        const int writable =
+            WhileInUse(targetPath, waits, [&] { return System().CheckWritable(targetPath); });
         if (writable != 0) {
             Busy = writable == EBUSY;
+            ReadOnlyTarget = MeansReadOnly(writable);
             return -1;
         }
         HadTarget = true;
@@ -127,7 +131,7 @@ void TTargetFile::StartWriteback() {
     Started = Appended;
 }
 
-int TTargetFile::Commit() {
+int TTargetFile::Commit(TJobProgress* waits) {
     if (Flush() != 0) {
         Discard();
         return -1;
@@ -139,7 +143,10 @@ int TTargetFile::Commit() {
     const TFileHandle file = File;
     File = TFileHandle();
     const int closed = System().Close(file);
-    const int replaced = closed == 0 ? System().Replace(TempPath, Target) : closed;
+    const int replaced =
+        closed == 0
+            ? WhileInUse(Target, waits, [this] { return System().Replace(TempPath, Target); })
+            : closed;
     if (replaced != 0) {
         Busy = replaced == EBUSY;
         System().Remove(TempPath);

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+class TJobProgress;
+
 class TTargetFile {
 public:
     TTargetFile() = default;
@@ -23,13 +25,16 @@ public:
     ~TTargetFile(); // discards an uncommitted file
 
     // Refuses a target that is a directory or that the user may not write; makes the temporary
-    // file exclusively, never following a link. 0 or -1.
-    int Open(const std::string& targetPath);
+    // file exclusively, never following a link. A target held by another program is waited for
+    // (jobs/in_use_wait.h), the meter saying so. 0 or -1.
+    int Open(const std::string& targetPath, TJobProgress* waits = nullptr);
     bool IsOpen() const { return File.IsOpen(); }
     explicit operator bool() const { return IsOpen(); }
     // The last Open or Commit failed because another program holds the target (EBUSY): it
     // could not be written or put in place, and is as it was.
     bool InUse() const { return Busy; }
+    // The last Open failed because the target is read-only to this user.
+    bool ReadOnly() const { return ReadOnlyTarget; }
 
     // Buffered; a failure is remembered and reported by Flush or Commit as well. 0 or -1.
     int Write(std::string_view bytes);
@@ -38,8 +43,10 @@ public:
     // Writes out the buffer. 0 or -1.
     int Flush();
     // Flush, sync, give the earlier target's permission bits, close, rename over the target,
-    // sync the directory. 0 or -1 (on -1 before the rename, the temporary file is removed).
-    int Commit();
+    // sync the directory. 0 or -1 (on -1 before the rename, the temporary file is removed). A
+    // rename that another program's hold rules out is tried again for a while, the meter saying
+    // so.
+    int Commit(TJobProgress* waits = nullptr);
     // Closes and removes the temporary file; the target is left alone.
     void Discard();
 
@@ -51,6 +58,7 @@ private:
     std::int64_t Started = 0;  // of which the system was asked to start writing so many
     bool WriteError = false;
     bool Busy = false;
+    bool ReadOnlyTarget = false;
     std::string Target;
     std::string TempPath;
     std::uint32_t KeepMode = 0;

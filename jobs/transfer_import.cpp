@@ -5,12 +5,15 @@
 #include "jobs/glxfer_conversion.h"
 #include "jobs/glxfer_iif.h"
 #include "jobs/glxfer_record.h"
+#include "jobs/in_use_wait.h"
 #include "jobs/job_messages.h"
 #include "jobs/job_progress.h"
 #include "jobs/message_format.h"
 #include "jobs/record_batch.h"
 #include "jobs/record_problems.h"
+#include "jobs/system.h"
 
+#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -88,10 +91,38 @@ int TTransferImport::CheckHeader() {
     return 0;
 }
 
+int TTransferImport::HoldSource(TJobProgress* meter) {
+    SourceHeld = true;
+    const int opened = WhileInUse(SourcePath, meter, [this] { return OpenForUpdate(); });
+    if (opened == EBUSY) {
+        return StopRequested() ? -1 : FailInUse(SourcePath);
+    }
+    if (opened != 0 && MeansReadOnly(opened)) {
+        // Read-only, or not even readable: the latter is a transfer file not found.
+        TSourceFile reader;
+        if (reader.Open(SourcePath.c_str(), "r") == 0) {
+            return FailReadOnly(SourcePath);
+        }
+    }
+    return 0;
+}
+
+// 0 with the file open and other writers kept out, or why not.
+int TTransferImport::OpenForUpdate() {
+    if (SourceFile.Open(SourcePath.c_str(), "r+b") != 0) {
+        return SourceFile.OpenError();
+    }
+    const int kept = SourceFile.KeepWritersOut();
+    if (kept != 0) {
+        SourceFile.Close();
+    }
+    return kept;
+}
+
 // The count is zeroed only in the very file that was converted: a transfer file that the
 // billing program wrote anew in the meantime still waits for its own import.
 int TTransferImport::MarkConsumed() {
-    if (OpenSource("r+b") != 0) {
+    if (!SourceFile.IsOpen() && OpenSource("r+b") != 0) {
         return FailMarking(*this, NotMarkedText);
     }
     if (!IsRememberedTransfer()) {
@@ -148,7 +179,14 @@ int TTransferImport::CheckRecords(TImportObserver& observer) {
 }
 
 int TTransferImport::Run(TJobProgress* meter) {
-    if (OpenSource("r") != 0 || CheckHeader() != 0 || OpenTarget("wb") != 0) {
+    WaitMeter = meter;
+    if (!SourceHeld && HoldSource(meter) != 0) {
+        return -1;
+    }
+    if (!SourceFile.IsOpen()) {
+        return Fail(SourceNotFoundText, SourcePath);
+    }
+    if (CheckHeader() != 0 || OpenTarget("wb") != 0) {
         return -1;
     }
     if (meter != nullptr) {
@@ -160,17 +198,13 @@ int TTransferImport::Run(TJobProgress* meter) {
         TargetFile.Discard();
         return -1;
     }
-    if (SourceFile.Close() != 0) {
-        TargetFile.Discard();
-        return FailRead(SourcePath);
-    }
     // The last safe point: from the commit on, the link completes with the marking.
     if (StopRequested()) {
         TargetFile.Discard();
         return -1;
     }
     ReportSaving(meter, TargetPath);
-    if (TargetFile.Commit() != 0) {
+    if (TargetFile.Commit(meter) != 0) {
         TargetFile.Discard();
         return FailCommit();
     }
@@ -395,8 +429,14 @@ void TTransferImport::RememberTransfer(std::string_view headerLine) {
     ReadSize = SourceFile.Size();
 }
 
+// The file held since the reading: still the one its name leads to, of the size it had, with the
+// header it had. Where the system lets other programs write it meanwhile (Linux), the billing
+// program may have replaced it, rewritten it or added to it.
 bool TTransferImport::IsRememberedTransfer() {
+    const TFileStatus now = SourceFile.StatusNow();
+    const TFileStatus named = System().PathStatus(SourcePath, TLinks::Follow);
     std::string_view headerLine;
-    return SourceFile.Identity() == ReadIdentity && SourceFile.Size() == ReadSize &&
+    return now.Error == 0 && named.Error == 0 && now.Identity == ReadIdentity &&
+           named.Identity == ReadIdentity && now.Size == ReadSize && SourceFile.Rewind() == 0 &&
            SourceFile.ReadLine(headerLine) && headerLine == ReadHeader;
 }

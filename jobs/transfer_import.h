@@ -37,10 +37,16 @@ public:
     // with virtual operations can be destroyed safely whichever way it is held.
     virtual ~TTransferImport();
 
+    // Opens GLXFER.DAT for update, as the marking needs it, and keeps it open from the reading to
+    // the marking, other writers kept out (by the open's sharing on Windows, a lock on Linux):
+    // called before the link changes anything, so that a transfer file in use or read-only stops
+    // the link with nothing changed. 0, or -1 after reporting either; any other failure Run
+    // reports at its own step, as a transfer file not found. Run calls it when nobody did.
+    int HoldSource(TJobProgress* meter);
     // Reads and checks the header of the open source; sets ItemCount. 0, or -1 after reporting.
     virtual int CheckHeader();
-    // Zeroes the record count of GLXFER.DAT (its bytes 20 to 25 only) and syncs it. 0, or
-    // non-zero after reporting.
+    // Zeroes the record count of GLXFER.DAT (its bytes 20 to 25 only) in the file held since the
+    // reading, and syncs it. 0, or non-zero after reporting.
     virtual int MarkConsumed();
     // Fills line with what the record adds to the target: an ENDTRNS line first when it opens a
     // transaction that is not the first, then its IIF line (none for a record without an
@@ -70,6 +76,7 @@ private:
     int ConvertRecords(TJobProgress* meter);
     int ConvertBatches(TBatchConverter& batches, TJobProgress* meter, long long& index);
     int PutRuns(const std::vector<TConvertedRun>& runs, long long firstIndex, TJobProgress* meter);
+    int OpenForUpdate();
     int NextRecord(std::string_view& record, long long& recordIndex);
     int SkipEmptyLines(bool& lineFollows, long long* emptyLines = nullptr);
     int FailMalformed(long long recordIndex);
@@ -94,4 +101,5 @@ private:
     // A line read ahead behind empty ones, which the next read hands out.
     std::string PendingLine;
     bool HasPendingLine = false;
+    bool SourceHeld = false; // HoldSource was called
 };

@@ -18,11 +18,16 @@ public:
 
     virtual void ReportError(const JobError& error);
     virtual const JobError& LastError();
-    // "r" reads the source; "r+b" also allows rewriting its bytes in place. 0, or -1 after
-    // reporting that the source was not found.
+    // "r" reads the source; "r+b" also allows rewriting its bytes in place. A source held by
+    // another program is waited for. 0, or -1 after reporting that the source was not found or
+    // is in use.
     virtual int OpenSource(const char* mode);
     // Opens the target for writing anew. 0, or -1 after reporting the open failure.
     virtual int OpenTarget(const char* mode);
+    // Before the link changes anything: whether the existing target may be replaced. 0, or -1
+    // after reporting that another program holds it or that it is read-only; whatever else
+    // stands in its way OpenTarget reports, at the job's own step.
+    int CheckTarget(TJobProgress* meter);
 
     std::string SourcePath;
     std::string TargetPath;
@@ -30,6 +35,11 @@ public:
     TTargetFile TargetFile;
     JobError ErrorInfo;
     long long ItemCount = 0;
+    // Where a wait for a file that another program holds is shown; Run sets it to its meter.
+    TJobProgress* WaitMeter = nullptr;
+    // What the link changed before this job began, said behind a failure that would otherwise
+    // read as if nothing had been changed (a file in use, or read-only); empty for nothing.
+    std::string ChangedBefore;
 
 protected:
     // Each job is destroyed as its own class.
@@ -41,6 +51,11 @@ protected:
     int FailWrite(const std::string& path);
     // The target could not be put in place: in use by another program, or a write failure.
     int FailCommit();
+    // A file of the job is held by another program, or read-only; ChangedBefore follows.
+    int FailInUse(const std::string& path);
+    int FailReadOnly(const std::string& path);
+    // Opens the source, waiting while it is in use; notFoundText for any other failure.
+    int OpenSourceFile(const char* mode, const char* notFoundText);
     int FailRead(const std::string& path);
     // A safe point: true after reporting the interruption when the run was asked to stop.
     bool StopRequested();

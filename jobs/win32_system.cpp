@@ -3,9 +3,9 @@
 // into the errno codes that the jobs decide on.
 //
 // Another program may hold a file open without sharing it (the accounting program reading
-// GLXFER.IIF, the billing program writing GLXFER.DAT, a virus scanner looking at a new file).
-// Such a hold is usually short, so an open or a replace that meets one is tried again for about
-// two seconds before EBUSY is given back.
+// GLXFER.IIF, the billing program writing GLXFER.DAT, a virus scanner looking at a new file). An
+// open or a replace that meets such a hold gives EBUSY at once; the jobs wait for it to let go,
+// saying so (jobs/in_use_wait.h).
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr int BusyTries = 8;
-constexpr DWORD BusyPause = 250; // milliseconds between the tries
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // FILETIME counts 100 ns from 1601-01-01; TInstant seconds from 1970-01-01.
 constexpr std::int64_t TicksPerSecond = 10'000'000;
@@ -126,34 +124,28 @@ bool IsBusy(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-// The call again while another program's hold on the file lasts; the last error is left as
-// the last try set it.
-template <typename Call> auto WhileBusy(Call call) {
-    for (int attempt = 1;; ++attempt) {
-        auto result = call();
-        if (result.second || attempt == BusyTries || !IsBusy(GetLastError())) {
-            return result;
-        }
-        Sleep(BusyPause);
-    }
-}
-
 TOpenResult Create(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
                    DWORD flags) {
     if (path.empty()) {
         return {TFileHandle(), ENOENT};
     }
-    const auto [handle, opened] = WhileBusy([&] {
-        HANDLE made =
-            CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
-        return std::pair{made, made != INVALID_HANDLE_VALUE};
-    });
-    return opened ? TOpenResult{FileOf(handle), 0} : TOpenResult{TFileHandle(), LastErrno()};
+    HANDLE made = CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
+    return made != INVALID_HANDLE_VALUE ? TOpenResult{FileOf(made), 0}
+                                        : TOpenResult{TFileHandle(), LastErrno()};
+}
+
+bool IsReadOnly(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 // Readers share with readers only: while the link reads a file, nobody writes it under its
-// feet, and a reader of its own does not keep another one out.
+// feet, and a reader of its own does not keep another one out. A read-only file is refused for
+// update whoever asks, as NTFS refuses it to administrators too (Wine would let root write it).
 TOpenResult OpenExisting(const std::wstring& path, bool update) {
+    if (update && IsReadOnly(path)) {
+        return {TFileHandle(), EACCES};
+    }
     const DWORD access = update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     return Create(path, access, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
 }
@@ -236,11 +228,6 @@ TFileStatus StatusOfName(const std::wstring& path, bool linkItself) {
                                             info.nFileSizeLow);
     status.Modified = InstantOf(info.ftLastWriteTime);
     return status;
-}
-
-bool IsReadOnly(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 // A name that a file held by another program would give "access denied" for in a replace: a
@@ -563,6 +550,9 @@ public:
         return Result(UnlockFileEx(HandleOf(file), 0, 1, 0, &at));
     }
 
+    // Opened for update, a file shares reading only: no other program writes it meanwhile.
+    int KeepWritersOut(TFileHandle) override { return 0; }
+
     // Whether a file open elsewhere can be deleted, and whether its name is then free at once,
     // depends on the Windows version and the file system.
     bool RemovesOpenFiles() override { return false; }
@@ -588,15 +578,16 @@ public:
         return status;
     }
 
-    // Asked by opening the file for writing, so that the read-only attribute, the file's access
-    // rights and another program's hold on it all count; nothing is written.
+    // Asked by opening the file for writing and for deletion, which a replace needs, so that the
+    // read-only attribute, the file's access rights and another program's hold on it all count:
+    // one that shares no writing or no deletion rules the replace out. Nothing is written.
     int CheckWritable(const std::string& path) override {
         return WithName(path, [](const std::wstring& name) {
             if (IsReadOnly(name)) {
                 return EACCES;
             }
-            const TOpenResult opened =
-                Create(name, GENERIC_WRITE, ShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+            const TOpenResult opened = Create(name, GENERIC_WRITE | DELETE, ShareAll, OPEN_EXISTING,
+                                              FILE_FLAG_BACKUP_SEMANTICS);
             if (opened.Error != 0) {
                 return opened.Error;
             }
@@ -615,15 +606,13 @@ public:
         if (!source || !target) {
             return EILSEQ;
         }
-        const auto [unused, moved] = WhileBusy([&] {
-            BOOL done = MoveFileExW(source->c_str(), target->c_str(),
-                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-            if (!done && GetLastError() == ERROR_ACCESS_DENIED && IsPlainWritableFile(*target)) {
-                SetLastError(ERROR_SHARING_VIOLATION);
-            }
-            return std::pair{0, done != FALSE};
-        });
-        return moved ? 0 : LastErrno();
+        if (MoveFileExW(source->c_str(), target->c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return 0;
+        }
+        const DWORD error = GetLastError();
+        return error == ERROR_ACCESS_DENIED && IsPlainWritableFile(*target) ? EBUSY
+                                                                            : ErrnoOf(error);
     }
 
     int Remove(const std::string& path) override {
@@ -735,6 +724,9 @@ public:
         localtime_s(&local, &now);
         return local;
     }
+
+    // A stop request is noted meanwhile (by the console control handler) and asked after.
+    void Pause(int milliseconds) override { Sleep(static_cast<DWORD>(milliseconds)); }
 
     // A console only: the C library calls the NUL device a terminal too.
     bool IsTerminal(std::FILE* stream) override { return ConsoleOf(stream) != nullptr; }

@@ -86,6 +86,7 @@ TMeterDialog::~TMeterDialog() {
 void TMeterDialog::Start(std::string_view title, std::string_view status,
                          std::string_view itemLabel, int mode, bool display, long long total,
                          long long position) {
+    ShownForWaiting = false; // the dialog stays for the phase
     // The phase that ends is seen in its final state before the new texts replace it.
     if (HWindow != nullptr) {
         UpdateWindow(HWindow);
@@ -125,6 +126,25 @@ void TMeterDialog::Saving(std::string_view fileName) {
         UpdateWindow(HWindow);
         SetWindowNote(HWindow, "Saving " + std::string(fileName));
     }
+}
+
+void TMeterDialog::Waiting(std::string_view status) {
+    if (!status.empty() && HWindow == nullptr) {
+        Display();
+        ShownForWaiting = HWindow != nullptr;
+    }
+    if (HWindow == nullptr) {
+        return;
+    }
+    if (status.empty() && ShownForWaiting) {
+        ShownForWaiting = false;
+        DestroyOwnWindow();
+        return;
+    }
+    SetWindowText(GetDlgItem(HWindow, StatusControlId),
+                  status.empty() ? StatusLine : std::string(status));
+    // The wait holds up the message loop: what it says is drawn now.
+    UpdateWindow(HWindow);
 }
 
 void TMeterDialog::ShowCount(long long position) {

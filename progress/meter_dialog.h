@@ -26,6 +26,9 @@ public:
     void Update(long long position) override;
     // The texts stay; a backend that shows notes says that the file is being saved.
     void Saving(std::string_view fileName) override;
+    // The status line says what the job waits for, until the wait is over; a dialog not shown
+    // yet is shown for the wait only.
+    void Waiting(std::string_view status) override;
 
     void SetupWindow() override;
     void CenterOnScreen();
@@ -49,4 +52,5 @@ private:
     long long PercentTotal = 0;
     long long ShownPercent = 0;
     std::string CounterText; // reused, so that counting allocates nothing per item
+    bool ShownForWaiting = false;
 };

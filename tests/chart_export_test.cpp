@@ -369,7 +369,7 @@ const TFailureCase FailureCases[] = {
      TargetOpenFailedText, true, 0},
     {"TargetReadOnly", GoodChart,
      [](const TTempDir&, TFailureRun& run) { fs::permissions(run.target, fs::perms::owner_read); },
-     TargetOpenFailedText, true, 0, true},
+     ReadOnlyText, true, 0, true},
 #ifndef _WIN32
     {"DirectoryReadOnly", GoodChart,
      [](const TTempDir& d, TFailureRun& run) {

@@ -58,8 +58,9 @@ bool InHistory(const TCall& call) {
            call.Second.find(std::string("/") + History) != std::string::npos;
 }
 
-// Once GLXFER.IIF is in place, the history reads the records of GLXFER.DAT for the log line, before
-// the marking opens GLXFER.DAT again.
+// Once GLXFER.IIF is in place, the history reads the records of GLXFER.DAT for the log line
+// through a handle of its own, before the marking writes the count through the handle the run
+// has held from the start.
 bool IsHistoryReading(const std::vector<TCall>& calls, std::size_t at) {
     const auto isTransfer = [](const TCall& call) { return NameOf(call.File) == "GLXFER.DAT"; };
     if (!isTransfer(calls[at])) {
@@ -70,7 +71,7 @@ bool IsHistoryReading(const std::vector<TCall>& calls, std::size_t at) {
         return call.Kind == "rename" && NameOf(call.Second) == "GLXFER.IIF";
     });
     const bool markedLater = std::any_of(before + 1, calls.end(), [&](const TCall& call) {
-        return call.Kind == "open" && isTransfer(call);
+        return call.Kind == "write" && isTransfer(call);
     });
     return committed && markedLater;
 }
@@ -213,7 +214,8 @@ TEST_P(FaultInjection, EveryFailingCallFailsTheRunAndLosesNothing) {
 }
 
 // Marking GLXFER.DAT consumed is the last step; how each of its calls fails decides what the
-// user is told and whether the transfer is still waiting.
+// user is told and whether the transfer is still waiting. The file is opened once, for update,
+// before anything is changed; a failure of that open is one of the sweep's above.
 TEST_P(FaultInjection, AFailedMarkingTellsWhetherTheTransferIsStillWaiting) {
     TTempDir logs;
     TTempDir reference;
@@ -222,7 +224,6 @@ TEST_P(FaultInjection, AFailedMarkingTellsWhetherTheTransferIsStillWaiting) {
         LinkRun(reference, {std::string(FaultLogVariable) + "=" + logs.File("calls")}));
     ASSERT_EQ(counted.Wait().ExitStatus, 0);
     const std::vector<TCall> calls = ReadCalls(logs.File("calls"));
-    const TCall* reopen = nullptr;
     const TCall* rewrite = nullptr;
     const TCall* sync = nullptr;
     const TCall* close = nullptr;
@@ -230,9 +231,7 @@ TEST_P(FaultInjection, AFailedMarkingTellsWhetherTheTransferIsStillWaiting) {
         if (NameOf(call.File) != "GLXFER.DAT") {
             continue;
         }
-        if (call.Kind == "open") {
-            reopen = &call; // the last open of GLXFER.DAT is the one that marks it
-        } else if (call.Kind == "write") {
+        if (call.Kind == "write") {
             rewrite = &call;
         } else if (call.Kind == "fsync") {
             sync = &call;
@@ -240,13 +239,12 @@ TEST_P(FaultInjection, AFailedMarkingTellsWhetherTheTransferIsStillWaiting) {
             close = &call;
         }
     }
-    ASSERT_TRUE(reopen && rewrite && sync && close);
+    ASSERT_TRUE(rewrite && sync && close);
     const struct {
         const char* Name;
         const TCall* Call;
         bool Consumed;
     } cases[] = {
-        {"reopening", reopen, false},
         {"the header rewrite", rewrite, false},
         {"its sync", sync, false},
         {"the close after the sync", close, true},

@@ -2,13 +2,20 @@
 
 #include "app/link_window.h"
 #include "resources/program_resources.h"
+#include "tests/support/forwarding_system.h"
+#include "tests/support/held_file.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -182,6 +189,99 @@ TEST_F(LinkRun, ACancelledOrFailedRequestTouchesNoFile) {
         EXPECT_EQ(Run(), c.outcome);
         ExpectBoxes(ui, c.boxes);
         EXPECT_EQ(Dir.Listing(), "");
+    }
+}
+
+// A file held by another program is waited for, and the wait is shown on a progress dialog of
+// its own, which goes before the jobs' own phases begin.
+TEST_F(LinkRun, AFileInUseIsWaitedForWithAStatusThatSaysSo) {
+    Dir.Write("CHART.IIF", ChartFile({{"4000", "Sales"}}));
+    Dir.Write("GLXFER.DAT", TransferFile("000002", BalancedTransaction()));
+#ifdef _WIN32
+    std::shared_ptr<void> held = Hold(Dir.File("GLXFER.DAT"), THold::ReadSharingRead);
+#else
+    std::shared_ptr<void> held = Hold(Dir.File("GLXFER.DAT"), THold::OpenFileLock);
+#endif
+    ASSERT_NE(held, nullptr);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        held.reset();
+    });
+    Ui.ChooseFile(Dir.File("CHART.IIF"));
+    const TLinkOutcome outcome = Run();
+    release.join();
+    EXPECT_EQ(outcome, TLinkOutcome::Completed);
+    const std::vector<std::string> events = Ui.Events();
+    const auto waiting =
+        std::find(events.begin(), events.end(),
+                  "text Static#100 \"Waiting for GLXFER.DAT (in use by another program)\"");
+    ASSERT_NE(waiting, events.end());
+    EXPECT_NE(std::find(events.begin(), waiting, "text BorDlg \"ORB - QuickBooks Link\""), waiting)
+        << "the dialog of the wait carries the program's title";
+    const auto scanning =
+        std::find(waiting, events.end(), "text Static#100 \"Scanning source file\"");
+    ASSERT_NE(scanning, events.end());
+    EXPECT_NE(std::find(waiting, scanning, "destroy BorDlg"), scanning)
+        << "the dialog of the wait is gone before the chart export shows its own";
+    const auto boxes = Ui.Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].Caption, "Important Notice");
+}
+
+// GLXFER.IIF taken by another program, or made read-only, after the run checked it: the import
+// fails once GLCOAT.DAT is written, and says so behind its message. The waits pass at once.
+class TTakenAfterTheCheck : public TForwardingSystem {
+public:
+    explicit TTakenAfterTheCheck(int error) : Error(error) {}
+
+    int CheckWritable(const std::string& path) override {
+        if (path.ends_with("GLXFER.IIF") && ++Checks > 1 && Error == EACCES) {
+            return EACCES;
+        }
+        return TForwardingSystem::CheckWritable(path);
+    }
+    int Replace(const std::string& from, const std::string& to) override {
+        return to.ends_with("GLXFER.IIF") && Error == EBUSY ? EBUSY
+                                                            : TForwardingSystem::Replace(from, to);
+    }
+    void Pause(int) override {}
+
+private:
+    int Error;
+    int Checks = 0;
+};
+
+TEST_F(LinkRun, AFileTakenOnceGLCOATIsWrittenIsReportedWithWhatWasChanged) {
+    const struct {
+        const char* Name;
+        int Error;
+        std::string FirstLine;
+    } cases[] = {
+        {"in use at its replace", EBUSY,
+         " is in use by another program. Close it there and run the link again.\n"},
+        {"read-only at its open", EACCES,
+         " is read-only. Make it writable and run the link again.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRecordingBackend ui;
+        Dir.Write("CHART.IIF", ChartFile({{"4000", "Sales"}}));
+        const std::string transfer = TransferFile("000002", BalancedTransaction());
+        Dir.Write("GLXFER.DAT", transfer);
+        Dir.Write("GLCOAT.DAT", "earlier chart");
+        Dir.Write("GLXFER.IIF", "earlier import");
+        TTakenAfterTheCheck taken(c.Error);
+        const TSystemOverride system(taken);
+        ui.ChooseFile(Dir.File("CHART.IIF"));
+        EXPECT_EQ(Run(), TLinkOutcome::JobFailed);
+        const auto boxes = ui.Boxes();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].Text, Dir.File("GLXFER.IIF") + c.FirstLine +
+                                     "GLCOAT.DAT was written already; GLXFER.DAT still waits to "
+                                     "be linked.\n");
+        EXPECT_EQ(Dir.Read("GLCOAT.DAT").substr(0, 12), "GLCOAT.DAT  ");
+        EXPECT_EQ(Dir.Read("GLXFER.IIF"), "earlier import");
+        EXPECT_EQ(Dir.Read("GLXFER.DAT"), transfer);
     }
 }
 

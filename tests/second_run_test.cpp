@@ -167,6 +167,9 @@ TEST(SecondRun, ClearsOnlyStaleTemporariesOfOurTargets) {
     }
 }
 
+// On Windows the run holds the transfer file sharing no writing from its reading to its marking,
+// so the billing program cannot change it meanwhile: the change is refused, and the link
+// completes.
 TEST_P(SecondRunBeside, ATransferChangedMeanwhileIsNeverMarked) {
     const TLinkFiles complete = CompleteRun();
     const std::string newer = TransferFile("000001", {TransferRecord({.Account = "1"})});
@@ -177,7 +180,9 @@ TEST_P(SecondRunBeside, ATransferChangedMeanwhileIsNeverMarked) {
         {"a new file took its place",
          [&](const TTempDir& dir, const TLinkFiles&) {
              dir.Write("GLXFER.NEW", newer);
-             std::filesystem::rename(dir.File("GLXFER.NEW"), dir.File("GLXFER.DAT"));
+             std::error_code refused;
+             std::filesystem::rename(dir.File("GLXFER.NEW"), dir.File("GLXFER.DAT"), refused);
+             std::filesystem::remove(dir.File("GLXFER.NEW"), refused);
          }},
         {"rewritten in place with the same size",
          [](const TTempDir& dir, const TLinkFiles& before) {
@@ -199,6 +204,12 @@ TEST_P(SecondRunBeside, ATransferChangedMeanwhileIsNeverMarked) {
         const std::string changed = dir.Read("GLXFER.DAT");
         run.Continue();
         const TProgramResult result = run.Wait();
+#ifdef _WIN32
+        EXPECT_EQ(changed, before.Transfer);
+        EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+        EXPECT_EQ(dir.Read("GLXFER.DAT"), ConsumedTransfer(before.Transfer));
+        EXPECT_EQ(dir.Read("GLXFER.IIF"), complete.Import);
+#else
         EXPECT_EQ(result.ExitStatus, 1);
         EXPECT_EQ(result.Err, "Error: " + dir.File("GLXFER.DAT") +
                                   " was changed while it was being imported, so it was not marked "
@@ -207,6 +218,7 @@ TEST_P(SecondRunBeside, ATransferChangedMeanwhileIsNeverMarked) {
                                   " holds the transactions as they were before the change.\n");
         EXPECT_EQ(dir.Read("GLXFER.DAT"), changed);
         EXPECT_EQ(dir.Read("GLXFER.IIF"), complete.Import);
+#endif
         EXPECT_EQ(Strangers(dir, false), std::vector<std::string>{});
     }
 }

@@ -442,76 +442,67 @@ TEST_F(TransferImportTest, ProgressShowsThePercentageOfRecordsConverted) {
     EXPECT_EQ(windows[0].ControlText(CounterControlId), "Converting item 100% complete");
 }
 
-// Stands in for what can happen to GLXFER.DAT between its conversion and its marking.
-class TReopenedImport : public TTransferImport {
-public:
-    TReopenedImport(std::string source, std::string target, std::function<bool()> beforeReopen)
-        : TTransferImport(std::move(source), std::move(target)),
-          BeforeReopen(std::move(beforeReopen)) {}
-
-    int OpenSource(const char* mode) override {
-        if (std::string_view(mode) == "r+b" && !BeforeReopen()) {
-            return TTransferImport::OpenSource("/no/such/mode");
-        }
-        return TTransferImport::OpenSource(mode);
-    }
-
-private:
-    std::function<bool()> BeforeReopen;
-};
-
+// What the billing program may do to GLXFER.DAT between its conversion and its marking, done
+// once GLXFER.IIF is in place; whether the change went through.
 struct TMarkCase {
     const char* Name;
-    std::function<bool(const TTempDir&)> BeforeReopen; // false: the reopening fails
-    std::string DatAfter;
-    bool Changed; // the billing program changed the file meanwhile
+    std::function<bool(const TTempDir&)> Change;
+    std::string DatAfter; // as the change leaves it
 };
 
-TEST_F(TransferImportTest, FailedMarkingIsReportedAndKeepsTheOutput) {
+// Where the system lets another program write the held transfer file (Linux), a change is
+// found and the file is not marked; where the file is held sharing no writing (Windows), the
+// change is refused and the link completes.
+TEST_F(TransferImportTest, ATransferChangedBeforeItsMarkingIsNotMarked) {
     const std::string dat = TransferFile("000002", Transaction(1));
     const std::string newer = TransferFile("000003", Transaction(2));
     const std::string rewritten = TransferFile("000004", Transaction(1));
     const TMarkCase cases[] = {
-        {"reopening fails", [](const TTempDir&) { return false; }, dat, false},
         {"a new transfer file took its place",
          [&](const TTempDir& dir) {
              dir.Write("GLXFER.NEW", newer);
              // std::rename does not replace a file on Windows; this one does everywhere.
              std::error_code failed;
              std::filesystem::rename(dir.File("GLXFER.NEW"), dir.File("GLXFER.DAT"), failed);
-             return !failed;
+             std::filesystem::remove(dir.File("GLXFER.NEW"), failed);
+             return dir.Read("GLXFER.DAT") == newer;
          },
-         newer, true},
+         newer},
         {"rewritten in place with the same size",
          [&](const TTempDir& dir) {
              dir.Write("GLXFER.DAT", rewritten);
-             return true;
+             return dir.Read("GLXFER.DAT") == rewritten;
          },
-         rewritten, true},
+         rewritten},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Dir.Write("GLXFER.IIF", EarlierIif);
         Dir.Write("GLXFER.DAT", dat);
         FillIndex();
-        TReopenedImport job(Source(), Target(), [&] { return c.BeforeReopen(Dir); });
-        EXPECT_EQ(job.Run(nullptr), -1);
+        TTransferImport job(Source(), Target());
+        bool changed = false;
+        job.Committed = [&] { changed = c.Change(Dir); };
+        const int result = job.Run(nullptr);
+        EXPECT_EQ(Dir.Read("GLXFER.IIF"),
+                  Iif(DefaultLine("TRNS", 0) + DefaultLine("SPL", 1, "-125.00")));
+        EXPECT_EQ(Dir.Listing(), "GLXFER.DAT GLXFER.IIF");
+#ifdef _WIN32
+        EXPECT_FALSE(changed);
+        EXPECT_EQ(result, 0) << job.LastError().text;
+        EXPECT_EQ(Dir.Read("GLXFER.DAT"), Consumed(dat));
+#else
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(result, -1);
         EXPECT_EQ(job.LastError().code, 0);
         EXPECT_EQ(job.LastError().caption, "Error");
         EXPECT_EQ(job.LastError().text,
-                  c.Changed ? Source() +
-                                  " was changed while it was being imported, so it was not "
-                                  "marked as imported. " +
-                                  Target() +
-                                  " holds the transactions as they were before the "
-                                  "change.\n"
-                            : "Could not mark " + Source() + " as imported. " + Target() +
-                                  " is complete, but the transfer is still waiting: running the "
-                                  "link again would import the same transactions twice.\n");
-        EXPECT_EQ(Dir.Read("GLXFER.IIF"),
-                  Iif(DefaultLine("TRNS", 0) + DefaultLine("SPL", 1, "-125.00")));
+                  Source() +
+                      " was changed while it was being imported, so it was not marked as "
+                      "imported. " +
+                      Target() + " holds the transactions as they were before the change.\n");
         EXPECT_EQ(Dir.Read("GLXFER.DAT"), c.DatAfter);
-        EXPECT_EQ(Dir.Listing(), "GLXFER.DAT GLXFER.IIF");
+#endif
     }
 }
 

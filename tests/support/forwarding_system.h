@@ -28,6 +28,7 @@ public:
     TFileStatus Status(TFileHandle file) override { return Next.Status(file); }
     int TryLock(TFileHandle file) override { return Next.TryLock(file); }
     int Unlock(TFileHandle file) override { return Next.Unlock(file); }
+    int KeepWritersOut(TFileHandle file) override { return Next.KeepWritersOut(file); }
     bool RemovesOpenFiles() override { return Next.RemovesOpenFiles(); }
 
     TFileStatus PathStatus(const std::string& path, TLinks links) override {
@@ -59,6 +60,7 @@ public:
     long long ProcessId() override { return Next.ProcessId(); }
     unsigned UsableProcessors() override { return Next.UsableProcessors(); }
     TInstant Now() override { return Next.Now(); }
+    void Pause(int milliseconds) override { Next.Pause(milliseconds); }
     std::tm LocalDateTimeNow() override { return Next.LocalDateTimeNow(); }
 
     bool IsTerminal(std::FILE* stream) override { return Next.IsTerminal(stream); }

@@ -561,6 +561,28 @@ int TMemorySystem::TryLock(TFileHandle file) {
     return error;
 }
 
+int TMemorySystem::KeepWritersOut(TFileHandle file) {
+    TSystemCall call = Call(TCallKind::KeepWritersOut, {}, file);
+    const THandle* handle = OpenHandle(call, file);
+    if (call.Error == 0) {
+        const auto [holder, taken] = LockHolders.try_emplace(handle->File, file.Raw());
+        if (!taken && holder->second != file.Raw()) {
+            call.Error = EBUSY;
+        }
+    }
+    const int error = call.Error;
+    Note(std::move(call));
+    return error;
+}
+
+void TMemorySystem::Pause(int milliseconds) {
+    constexpr std::int64_t NanosecondsPerSecond = 1'000'000'000;
+    const std::int64_t nanoseconds =
+        Clock.Nanoseconds + static_cast<std::int64_t>(milliseconds) * 1'000'000;
+    Clock.Seconds += nanoseconds / NanosecondsPerSecond;
+    Clock.Nanoseconds = static_cast<std::int32_t>(nanoseconds % NanosecondsPerSecond);
+}
+
 int TMemorySystem::Unlock(TFileHandle file) {
     TSystemCall call = Call(TCallKind::Unlock, {}, file);
     const THandle* handle = OpenHandle(call, file);

@@ -6,7 +6,8 @@
 //
 // What it models: files and directories by identity (an inode number, never reused while the
 // system lives), any number of names per file, open handles with their position and mode, the
-// advisory lock (one holder, released with the handle that took it), and the owner's write bit
+// advisory lock (one holder, released with the handle that took it; a file kept from other
+// writers is held the same way), and the owner's write bit
 // as a user who is not root sees it. There are no links to follow and no devices; Status of a
 // file the test made with MakeOther answers TFileType::Other.
 //
@@ -68,6 +69,7 @@ enum class TCallKind {
     Status,
     TryLock,
     Unlock,
+    KeepWritersOut,
     PathStatus,
     CheckWritable,
     Replace,
@@ -160,6 +162,7 @@ public:
     TFileStatus Status(TFileHandle file) override;
     int TryLock(TFileHandle file) override;
     int Unlock(TFileHandle file) override;
+    int KeepWritersOut(TFileHandle file) override;
     bool RemovesOpenFiles() override { return RemovesOpen; }
 
     TFileStatus PathStatus(const std::string& path, TLinks links) override;
@@ -178,6 +181,8 @@ public:
     long long ProcessId() override { return Pid; }
     unsigned UsableProcessors() override { return Processors; }
     TInstant Now() override { return Clock; }
+    // Passes at once, the clock moved on by the pause.
+    void Pause(int milliseconds) override;
     std::tm LocalDateTimeNow() override { return LocalTime; }
 
     bool IsTerminal(std::FILE*) override { return Terminal; }
