@@ -8,7 +8,7 @@
 #include "app/link_window.h"
 #include "app/unexpected_error.h"
 #include "jobs/link_check.h"
-#include "jobs/system.h"
+#include "system/system.h"
 #include "platform/backend.h"
 #include "platform/console/console_backend.h"
 #include "resources/program_resources.h"

@@ -5,7 +5,7 @@
 #include "jobs/link_history.h"
 #include "jobs/link_lock.h"
 #include "jobs/link_reopen.h"
-#include "jobs/system.h"
+#include "system/system.h"
 
 #include <cstdio>
 #include <string_view>

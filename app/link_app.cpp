@@ -2,7 +2,7 @@
 
 #include "app/link_window.h"
 #include "app/starting_point.h"
-#include "jobs/system.h"
+#include "system/system.h"
 #include "platform/windows_api.h"
 #include "resources/program_resources.h"
 

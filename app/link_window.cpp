@@ -10,7 +10,7 @@
 #include "jobs/link_lock.h"
 #include "jobs/message_format.h"
 #include "jobs/stale_temporaries.h"
-#include "jobs/system.h"
+#include "system/system.h"
 #include "jobs/transfer_import.h"
 #include "jobs/transfer_seal.h"
 #include "progress/meter_dialog.h"

@@ -6,7 +6,7 @@
 #include "app/console_front_end.h"
 #include "app/desktop_main.h"
 #include "app/unexpected_error.h"
-#include "jobs/system.h"
+#include "system/system.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "app/starting_point.h"
 
 #include "jobs/file_paths.h"
-#include "jobs/system.h"
+#include "system/system.h"
 
 std::string DialogStartingPoint(std::string_view chart) {
     if (chart.empty()) {

@@ -11,7 +11,7 @@
 #include "app/console_front_end.h"
 #include "app/link_app.h"
 #include "app/unexpected_error.h"
-#include "jobs/system.h"
+#include "system/system.h"
 #include "platform/backend.h"
 #include "platform/win32/native_windows.h"
 #include "platform/win32/win32_backend.h"

@@ -3,7 +3,7 @@
 // front of the build's own for the whole process and emptied for every input, so that an input
 // costs no system call and leaves nothing on the disk.
 
-#include "tests/support/memory_system.h"
+#include "system/memory_system.h"
 
 #include <string>
 #include <string_view>

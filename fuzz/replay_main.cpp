@@ -3,7 +3,7 @@
 // report stops the process, which fails the test.
 
 #include "fuzz/fuzz_target.h"
-#include "jobs/system.h"
+#include "system/system.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "jobs/glcoat_format.h"
 #include "jobs/job_messages.h"
 #include "jobs/job_progress.h"
-#include "jobs/system.h"
+#include "system/system.h"
 
 #include <algorithm>
 #include <memory>

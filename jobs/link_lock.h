@@ -5,7 +5,7 @@
 // blocks the next one. A run that ends normally removes the lock file again, where the system
 // lets an open file be removed; elsewhere (Windows) the hidden lock file stays for the next run.
 
-#include "jobs/system.h"
+#include "system/system.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "jobs/decimal.h"
 #include "jobs/file_paths.h"
 #include "jobs/glxfer_record.h"
-#include "jobs/system.h"
+#include "system/system.h"
 #include "jobs/transfer_seal.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // end is never part of the line. A Ctrl-Z byte ends the text of the file, as in DOS text files.
 // Lines are returned whole, whatever their length.
 
-#include "jobs/system.h"
+#include "system/system.h"
 
 #include <cerrno>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "jobs/stale_temporaries.h"
 
-#include "jobs/system.h"
+#include "system/system.h"
 
 namespace {
 

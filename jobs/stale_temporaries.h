@@ -3,7 +3,7 @@
 // ".<target name>.ferrox-<pid>-<n>.tmp" beside it; such a file only outlives its run when the run
 // died before renaming it over the target, and then nothing will ever rename it.
 
-#include "jobs/system.h"
+#include "system/system.h"
 
 #include <initializer_list>
 #include <string>

@@ -7,7 +7,7 @@
 // Temporary files are named ".<target name>.ferrox-<pid>-<n>.tmp": hidden, and never a name that
 // the billing or accounting program reads.
 
-#include "jobs/system.h"
+#include "system/system.h"
 
 #include <cstddef>
 #include <cstdint>

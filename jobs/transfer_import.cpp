@@ -11,7 +11,7 @@
 #include "jobs/message_format.h"
 #include "jobs/record_batch.h"
 #include "jobs/record_problems.h"
-#include "jobs/system.h"
+#include "system/system.h"
 
 #include <cerrno>
 #include <memory>

@@ -4,7 +4,7 @@
 // line. With both, the transfer can later be made to wait again (ferrox-console --reopen), and
 // only while its records are byte for byte the ones that link converted.
 
-#include "jobs/system.h"
+#include "system/system.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "jobs/worker_pool.h"
 
-#include "jobs/system.h"
+#include "system/system.h"
 
 #include <algorithm>
 #include <system_error>

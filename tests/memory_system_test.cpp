@@ -4,9 +4,9 @@
 
 #include "app/console_front_end.h"
 #include "jobs/link_history.h"
-#include "jobs/system.h"
+#include "system/system.h"
 #include "tests/support/iif_assertions.h"
-#include "tests/support/memory_system.h"
+#include "system/memory_system.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // and where one too harsh would report faults a disk cannot have (a sync commits the journal,
 // a replace over a file writes its data first).
 
-#include "tests/support/memory_system.h"
+#include "system/memory_system.h"
 #include "tests/support/power_loss_model.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "jobs/link_history.h"
 #include "jobs/stale_temporaries.h"
 #include "tests/support/iif_assertions.h"
-#include "tests/support/memory_system.h"
+#include "system/memory_system.h"
 #include "tests/support/power_loss_model.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"

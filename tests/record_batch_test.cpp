@@ -5,7 +5,7 @@
 
 #include "jobs/account_index.h"
 #include "jobs/decimal.h"
-#include "jobs/system.h"
+#include "system/system.h"
 #include "jobs/transfer_import.h"
 #include "jobs/worker_pool.h"
 #include "progress/meter_dialog.h"

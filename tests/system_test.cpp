@@ -1,5 +1,5 @@
 #include "jobs/chart_export.h"
-#include "jobs/system.h"
+#include "system/system.h"
 #include "tests/support/forwarding_system.h"
 #include "tests/support/temp_dir.h"
 
@@ -11,7 +11,7 @@
 #include <string>
 
 #ifdef _WIN32
-#include "jobs/win32_utf16.h"
+#include "system/win32_utf16.h"
 #endif
 
 namespace {

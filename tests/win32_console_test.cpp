@@ -12,7 +12,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/utf8_path.h"
 
-#include "jobs/win32_utf16.h"
+#include "system/win32_utf16.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

@@ -1,6 +1,6 @@
 #include "platform/console/console_backend.h"
 
-#include "jobs/system.h"
+#include "system/system.h"
 #include "platform/console/file_prompt.h"
 #include "platform/console/live_line.h"
 #include "platform/window_record.h"

@@ -1,6 +1,6 @@
 #include "platform/console/file_prompt.h"
 
-#include "jobs/system.h"
+#include "system/system.h"
 #include "platform/console/line_editor.h"
 #include "platform/file_filters.h"
 

@@ -2,7 +2,7 @@
 
 #ifdef FERROX_LIBEDIT
 
-#include "jobs/system.h"
+#include "system/system.h"
 
 #include <clocale>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "platform/console/live_line.h"
 
-#include "jobs/system.h"
+#include "system/system.h"
 #include "platform/custom_controls.h"
 #include "platform/window_record.h"
 #include "platform/windows_api.h"

@@ -7,7 +7,7 @@
 // 0x00BBGGRR, styles as the window system's own bits. No name here is one of the system's. Texts
 // become UTF-16 through the system seam's conversion, which either side may take.
 
-#include "jobs/win32_utf16.h"
+#include "system/win32_utf16.h"
 
 #include "platform/paint_steps.h"
 

@@ -13,7 +13,7 @@
 //   link   link, linkat
 // The fault program (ferrox-console-faults, every system; a test build's, never shipped) is the
 // terminal program with a faulting system put in front of the build's own, and counts the calls
-// of the system seam (jobs/system.h) instead:
+// of the system seam (system/system.h) instead:
 //   open   Open                 write  Write, WriteAt       fsync  Sync, SyncDirectory
 //   rename Replace              close  Close                mkdir  MakeDirectory
 //   link   HardLink

@@ -4,7 +4,7 @@
 // calls where LD_PRELOAD exists. Built for the tests only.
 
 #include "app/console_front_end.h"
-#include "jobs/system.h"
+#include "system/system.h"
 #include "tests/faults/fault_settings.h"
 #include "tests/support/forwarding_system.h"
 

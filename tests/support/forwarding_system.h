@@ -2,7 +2,7 @@
 // A system that passes every call on to another one (the build's own unless told), for a test
 // to override just the calls it wants to steer and put in front with TSystemOverride.
 
-#include "jobs/system.h"
+#include "system/system.h"
 
 class TForwardingSystem : public TSystem {
 public:

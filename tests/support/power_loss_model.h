@@ -33,7 +33,7 @@
 // Both: a sync that reported an error, or that SkipSyncs made a no-op, makes nothing durable; a
 // call that failed changed nothing; the cut falls between two calls.
 
-#include "tests/support/memory_system.h"
+#include "system/memory_system.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,7 +9,7 @@
 //   ASSERT_TRUE(about) << program.Failure();
 //   PressButton(about, IDOK);
 
-#include "jobs/win32_utf16.h"
+#include "system/win32_utf16.h"
 #include "tests/support/child_process.h"
 
 #ifndef WIN32_LEAN_AND_MEAN

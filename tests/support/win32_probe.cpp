@@ -1,6 +1,6 @@
 #include "tests/support/win32_probe.h"
 
-#include "jobs/win32_utf16.h"
+#include "system/win32_utf16.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

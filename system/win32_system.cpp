@@ -1,4 +1,4 @@
-// The system on Windows: the program's UTF-8 paths become UTF-16 at every call (jobs/win32_utf16.h,
+// The system on Windows: the program's UTF-8 paths become UTF-16 at every call (system/win32_utf16.h,
 // refusing a name that is no text), handles are Win32 file handles, and Win32 errors are turned
 // into the errno codes that the jobs decide on.
 //
@@ -14,8 +14,8 @@
 
 #include <shellapi.h>
 
-#include "jobs/system.h"
-#include "jobs/win32_utf16.h"
+#include "system/system.h"
+#include "system/win32_utf16.h"
 
 #include <algorithm>
 #include <atomic>

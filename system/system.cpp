@@ -1,4 +1,4 @@
-#include "jobs/system.h"
+#include "system/system.h"
 
 #include <atomic>
 

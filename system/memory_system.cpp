@@ -1,4 +1,4 @@
-#include "tests/support/memory_system.h"
+#include "system/memory_system.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 #pragma once
-// A file system and a process in memory behind the seam (jobs/system.h), for tests and fuzzers:
+// A file system and a process in memory behind the seam (system/system.h), for tests and fuzzers:
 // whole links run over it without touching a real file, thousands of times a second. Every file
 // call answers as posix_system.cpp does on Linux, errors as the same errno codes; the clock, the
 // terminal, the arguments and the processors give fixed answers that a test may set.
@@ -19,7 +19,7 @@
 // Calls come from one thread at a time, except Interruption and KeepInterruptionsOffThisThread,
 // which helper threads may call while a job runs.
 
-#include "jobs/system.h"
+#include "system/system.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // The system on POSIX: plain libc calls, one for each step, so that the fault library of the
 // durability tests (tests/faults), which counts and fails them, sees every one of them.
 
-#include "jobs/system.h"
+#include "system/system.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "jobs/win32_utf16.h"
+#include "system/win32_utf16.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
