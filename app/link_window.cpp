@@ -10,12 +10,12 @@
 #include "jobs/link_lock.h"
 #include "jobs/message_format.h"
 #include "jobs/stale_temporaries.h"
-#include "system/system.h"
 #include "jobs/transfer_import.h"
 #include "jobs/transfer_seal.h"
 #include "progress/meter_dialog.h"
 #include "resources/meter_template.h"
 #include "resources/program_resources.h"
+#include "system/system.h"
 
 #include <cstdint>
 #include <system_error>
@@ -266,7 +266,7 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
         if (!failed.empty()) {
             HistoryWarnings.push_back(std::move(failed));
         }
-        marked = ReadTransferOnDisk(paths.Transfer);
+        marked = ImportJob->ReadHeldTransfer();
     };
     Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
     const int result = ImportJob->Run(Meter.get());

@@ -432,6 +432,18 @@ void TTransferImport::RememberTransfer(std::string_view headerLine) {
 // The file held since the reading: still the one its name leads to, of the size it had, with the
 // header it had. Where the system lets other programs write it meanwhile (Linux), the billing
 // program may have replaced it, rewritten it or added to it.
+TTransferOnDisk TTransferImport::ReadHeldTransfer() {
+    if (!SourceFile.IsOpen()) {
+        return ReadTransferOnDisk(SourcePath);
+    }
+    if (const int rewound = System().Rewind(SourceFile.Handle())) {
+        return TTransferOnDisk{rewound, false, {}, Fnv1a64Basis};
+    }
+    const TTransferOnDisk disk = ReadTransferOnDisk(SourceFile.Handle());
+    SourceFile.Rewind();
+    return disk;
+}
+
 bool TTransferImport::IsRememberedTransfer() {
     const TFileStatus now = SourceFile.StatusNow();
     const TFileStatus named = System().PathStatus(SourcePath, TLinks::Follow);

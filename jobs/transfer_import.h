@@ -6,6 +6,7 @@
 #include "jobs/glxfer_conversion.h"
 #include "jobs/record_batch.h"
 #include "jobs/transfer_job.h"
+#include "jobs/transfer_seal.h"
 
 #include <cstdint>
 #include <functional>
@@ -54,6 +55,9 @@ public:
     virtual int ConvertRecord(std::string_view record, std::string& line, long long recordIndex);
     // The whole job: 0 on success, -1 after reporting a failure.
     virtual int Run(TJobProgress* meter);
+    // GLXFER.DAT as it lies on disk, read through the handle the job holds from the start to the
+    // marking: another open of it would find it held (on Windows it shares reading only).
+    TTransferOnDisk ReadHeldTransfer();
     // What Run does with the records behind an accepted header, with the observer's rules: tells
     // the observer of every record and problem, and writes nothing. 0, or -1 when reading failed
     // or the run was asked to stop.
