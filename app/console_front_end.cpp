@@ -134,8 +134,9 @@ std::optional<std::string> ChosenChart(const TConsoleArgs& parsed, std::string& 
     return path;
 }
 
-void ReportStopped(std::FILE* err, TLinkOutcome outcome, const std::string& chart) {
-    std::fputs((StoppedText(outcome, chart) + "\n").c_str(), err);
+void ReportStopped(std::FILE* err, TLinkOutcome outcome, const std::string& chart,
+                   TChartKind kind) {
+    std::fputs((StoppedText(outcome, chart, kind) + "\n").c_str(), err);
     std::fflush(err);
 }
 
@@ -260,7 +261,7 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
             std::fprintf(streams.Err, "warning: %s\n", warning.c_str());
         }
         if (IsStopped(window.Outcome)) {
-            ReportStopped(streams.Err, window.Outcome, window.FileName);
+            ReportStopped(streams.Err, window.Outcome, window.FileName, window.ChartKind);
             status = StoppedStatus(System().Interruption());
         }
     }

@@ -9,7 +9,8 @@
 // Whether the run stopped because it was asked to.
 bool IsStopped(TLinkOutcome outcome);
 // The line for a stopped run, without its line end. chart is the chosen chart's full path, empty
-// when none was chosen yet.
-std::string StoppedText(TLinkOutcome outcome, const std::string& chart);
+// when none was chosen yet; kind what it was found to be.
+std::string StoppedText(TLinkOutcome outcome, const std::string& chart,
+                        TChartKind kind = TChartKind::Iif);
 // 128 and the signal's number: 130 for Ctrl+C.
 int StoppedStatus(int signal);

@@ -27,7 +27,8 @@ bool TakeDirectory(TLinkWindow& window, TLinkLock& lock) {
     const std::string directory = DirectoryOf(window.FileName);
     switch (lock.Acquire(directory)) {
     case TLockResult::Held:
-        RemoveStaleTemporaries(directory, {ChartFileName, ImportFileName}, runStart);
+        RemoveStaleTemporaries(directory, {ChartFileName, ImportFileName, JournalFileName},
+                               runStart);
         return true;
     case TLockResult::Busy:
         window.ShowJobError(
@@ -48,10 +49,10 @@ bool TakeDirectory(TLinkWindow& window, TLinkLock& lock) {
 
 } // namespace
 
-TLinkPaths DeriveLinkPaths(std::string_view chart) {
+TLinkPaths DeriveLinkPaths(std::string_view chart, TChartKind kind) {
     const std::string directory = DirectoryOf(chart);
     return {std::string(chart), directory + ChartFileName, directory + TransferFileName,
-            directory + ImportFileName};
+            directory + (kind == TChartKind::AccountList ? JournalFileName : ImportFileName)};
 }
 
 std::string ApplicationTitle() {
@@ -115,6 +116,7 @@ void TLinkWindow::RunLink() {
     // Only a run that holds the directory writes there, its history included.
     TLinkHistory history(DirectoryOf(FileName));
     Record = TLinkRecord{FileName, {}, 0, {}};
+    ChartKind = TChartKind::Iif;
     HistoryWarnings.clear();
     if (ExportChart() && !StopsHere(TLinkOutcome::StoppedAfterChart)) {
         ImportTransfer(history);
@@ -125,7 +127,7 @@ void TLinkWindow::RunLink() {
 void TLinkWindow::LogRun(TLinkHistory& history) {
     // A stopped run shows no box: its log line says what it left, as the terminal does.
     if (IsStopped(Outcome) && Record.Outcome.empty()) {
-        Record.Outcome = StoppedText(Outcome, FileName);
+        Record.Outcome = StoppedText(Outcome, FileName, ChartKind);
     }
     const std::string note = HistoryWarnings.empty() ? std::string() : HistoryWarnings.front();
     std::string failed = history.Log(Record, note);
@@ -164,6 +166,7 @@ bool TLinkWindow::ExportChart() {
     Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
     const int result = ChartJob->Run(Meter.get());
     Record.Accounts = ChartJob->ItemCount;
+    ChartKind = ChartJob->Kind;
     if (result != 0 && ChartJob->LastError().code == InterruptedCode) {
         Outcome = TLinkOutcome::StoppedUnchanged;
     } else if (result != 0) {
@@ -179,9 +182,11 @@ bool TLinkWindow::ExportChart() {
 }
 
 void TLinkWindow::ImportTransfer(TLinkHistory& history) {
-    const TLinkPaths paths = DeriveLinkPaths(FileName);
+    const TLinkPaths paths = DeriveLinkPaths(FileName, ChartKind);
+    const bool journal = ChartKind == TChartKind::AccountList;
     ImportJob = std::make_unique<TTransferImport>(paths.Transfer, paths.Import);
     ImportJob->ChartPath = paths.Chart;
+    ImportJob->Format = journal ? TOutputFormat::JournalCsv : TOutputFormat::Iif;
     ImportJob->Committed = [this, &history, &paths] {
         std::string failed = history.KeepLink({paths.Import, paths.ChartExport});
         if (!failed.empty()) {
@@ -207,7 +212,8 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
         Meter.reset();
         if (!StopsHere(TLinkOutcome::StoppedAfterLink)) {
             const std::string notice =
-                FormatText(NoticeFormat, AccountingProgramName, ImportJob->TargetPath.c_str());
+                FormatText(journal ? JournalNoticeFormat : NoticeFormat, AccountingProgramName,
+                           ImportJob->TargetPath.c_str());
             Record.Outcome = OneLineOutcome(NoticeCaption, notice);
             BWCCMessageBox(HWindow, notice, NoticeCaption, MB_OK);
             Outcome = TLinkOutcome::Completed;

@@ -2,6 +2,7 @@
 // The main window and the link run: the About box, the choice of the chart file, the chart
 // export, the transfer import, and the one box that tells how it went.
 
+#include "jobs/account_list.h"
 #include "jobs/link_history.h"
 #include "platform/window_objects.h"
 #include "platform/windows_api.h"
@@ -59,6 +60,8 @@ public:
     std::unique_ptr<TTransferImport> ImportJob;
     std::unique_ptr<TMeterDialog> Meter;
     TLinkOutcome Outcome = TLinkOutcome::NotRun;
+    // What the chosen chart was found to be, which decides the file the import writes.
+    TChartKind ChartKind = TChartKind::Iif;
     // What the history's log says of the run, and what went wrong keeping the history: such a
     // failure never changes the run's boxes or outcome; the terminal program warns of it.
     TLinkRecord Record;
@@ -78,9 +81,9 @@ struct TLinkPaths {
     std::string Chart;
     std::string ChartExport; // GLCOAT.DAT
     std::string Transfer;    // GLXFER.DAT
-    std::string Import;      // GLXFER.IIF
+    std::string Import;      // GLXFER.IIF, or GLXFER.CSV for an account list
 };
-TLinkPaths DeriveLinkPaths(std::string_view chart);
+TLinkPaths DeriveLinkPaths(std::string_view chart, TChartKind kind = TChartKind::Iif);
 
 // "ORB - QuickBooks Link", the title of the program and of its About text.
 std::string ApplicationTitle();
