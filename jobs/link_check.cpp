@@ -19,11 +19,15 @@ std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
-// A job's message, which names its file, without its line end.
+// A job's message, which names its file, without its line end, on one line: a message of two
+// lines has its second joined to the first with a blank.
 std::string MessageOf(const JobError& error) {
     std::string text = error.text;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();
+    }
+    for (char& c : text) {
+        c = c == '\n' ? ' ' : c;
     }
     return text;
 }
