@@ -12,7 +12,7 @@ constexpr std::size_t ListedColumnLength = 40;
 std::string Folded(std::string_view value) {
     std::string folded;
     for (const char c : value) {
-        if (c != ' ' && c != '\t') {
+        if (c != ' ') {
             folded.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The chart of accounts as the online edition of the accounting program gives it: the account
 // list report saved as CSV. A few title lines (the report's name, the company's, a blank line)
-// stand above a header row that names the columns; then one account per row, and a footer of
+// stand above a header row that names the columns (never one that starts with '!' or holds a
+// tab, as the lines of an IIF file do); then one account per row, and a footer of
 // rows without an account name (the date the report was run). The values are separated by
 // commas, or by semicolons where the user's system writes decimal commas, and quoted as
 // RFC 4180 has it: a quoted value may hold the separator, a doubled quote and a line break.

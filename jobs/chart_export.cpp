@@ -99,8 +99,10 @@ bool TChartExport::FindAccountSection(TJobProgress* meter, long long& lines,
             }
             return true;
         }
-        // The online edition's report puts its title and the company's name above the header.
-        if (line.empty() || ++nonEmpty > AccountListHeaderLines) {
+        // The online edition's report puts its title and the company's name above the header;
+        // a line of an IIF file's other sections, tab-separated, is never taken for it.
+        if (line.empty() || ++nonEmpty > AccountListHeaderLines || EndsAccountSection(line) ||
+            line.find('\t') != std::string_view::npos) {
             continue;
         }
         if (std::optional<TAccountListColumns> header = ReadAccountListHeader(line)) {

@@ -200,6 +200,12 @@ INSTANTIATE_TEST_SUITE_P(Layouts, AccountList, ::testing::ValuesIn(ListCases),
 TEST(AccountListKind, IsDecidedByTheContentNeverTheName) {
     TTempDir dir;
     EXPECT_EQ(Export(dir, "CHART.CSV", ChartFile(SampleAccounts)).Kind, TChartKind::Iif);
+    // Lines of an IIF file's other sections are never taken for an account list's header.
+    const TExported iif =
+        Export(dir, "CHART.IIF",
+               "!HDR,Name,Number\r\nHDR\tBooks, Name, Number\r\n" + ChartFile(SampleAccounts));
+    EXPECT_EQ(iif.Kind, TChartKind::Iif);
+    EXPECT_EQ(iif.Result, 0) << iif.Error;
     const TExported list = Export(dir, "CHART.IIF", SampleAccountList);
     EXPECT_EQ(list.Result, 0) << list.Error;
     EXPECT_EQ(list.Kind, TChartKind::AccountList);
