@@ -182,8 +182,13 @@ TEST_F(Win32Program, AWholeRunShowsEachJobsProgressDialog) {
     for (int n = 10000; n < 30000; ++n) {
         accounts.emplace_back(std::to_string(n), "Account " + std::to_string(n));
     }
+    // Each TRNS line of 125.00 with the SPL line that balances it, as the link posts only those.
     for (int n = 0; n < 40000; ++n) {
-        records.push_back(TransferRecord({.Account = "00" + std::to_string(10000 + n % 20000)}));
+        const bool trns = n % 2 == 0;
+        records.push_back(TransferRecord({.Account = "00" + std::to_string(10000 + n % 20000),
+                                          .Debit = trns ? "125.00" : "",
+                                          .Credit = trns ? "" : "125.00",
+                                          .LineKind = trns ? '1' : '2'}));
     }
     Dir.Write("CHART.IIF", ChartFile(accounts));
     Dir.Write("GLXFER.DAT", TransferFile(CountField(40000), records));
@@ -258,9 +263,11 @@ TEST_F(Win32Program, ACancelledOpenDialogEndsTheRunSilently) {
 }
 
 TEST_F(Win32Program, AnImportFailureShowsOneBoxInFrontOfItsProgressDialog) {
-    // The third of four records names an account that the chart lacks.
-    std::vector<std::string> records(4, TransferRecord({.Account = "0004000"}));
-    records[2] = TransferRecord({.Account = "0009999"});
+    // The third of four records names an account that the chart lacks; the transaction before
+    // it balances.
+    std::vector<std::string> records = BalancedTransaction({.Account = "0004000"});
+    records.push_back(TransferRecord({.Account = "0009999"}));
+    records.push_back(TransferRecord({.Account = "0004000", .LineKind = '2'}));
     Dir.Write("GLXFER.DAT", TransferFile(CountField(4), records));
     Waiting = Dir.Read("GLXFER.DAT");
     Start();
