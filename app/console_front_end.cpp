@@ -8,10 +8,10 @@
 #include "app/link_window.h"
 #include "app/unexpected_error.h"
 #include "jobs/link_check.h"
-#include "system/system.h"
 #include "platform/backend.h"
 #include "platform/console/console_backend.h"
 #include "resources/program_resources.h"
+#include "system/system.h"
 
 #include <cstdlib>
 #include <optional>
@@ -91,8 +91,9 @@ std::optional<std::string> ChosenChart(const TCommandLine& parsed, std::string& 
     return path;
 }
 
-void ReportStopped(std::FILE* err, TLinkOutcome outcome, const std::string& chart) {
-    Print(err, StoppedText(outcome, chart) + "\n");
+void ReportStopped(std::FILE* err, TLinkOutcome outcome, const std::string& chart,
+                   TChartKind kind) {
+    Print(err, StoppedText(outcome, chart, kind) + "\n");
     std::fflush(err);
 }
 
@@ -119,7 +120,8 @@ std::string UsageText(TConsoleProgram program) {
             "\n"
             "Reads the chart-of-accounts export CHART.IIF, writes GLCOAT.DAT beside it, then\n"
             "turns the waiting transfer file GLXFER.DAT there into GLXFER.IIF for import and\n"
-            "marks GLXFER.DAT as consumed.\n"
+            "marks GLXFER.DAT as consumed. A QuickBooks Online account list (CSV) as the\n"
+            "chart gives GLXFER.CSV instead, journal entries to import there.\n"
             "\n"
             "Every link is kept in ferrox-history/ beside the chart: a folder per completed\n"
             "link with the GLXFER.IIF and GLCOAT.DAT it wrote (the newest 50), and the log\n"
@@ -247,7 +249,7 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
             Print(streams.Err, "warning: " + warning + "\n");
         }
         if (IsStopped(window.Outcome)) {
-            ReportStopped(streams.Err, window.Outcome, window.FileName);
+            ReportStopped(streams.Err, window.Outcome, window.FileName, window.ChartKind);
             status = StoppedStatus(System().Interruption());
         }
     }

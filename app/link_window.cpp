@@ -31,7 +31,8 @@ bool TakeDirectory(TLinkWindow& window, TLinkLock& lock, TJobProgress* waits) {
     const std::string directory = DirectoryOf(window.FileName);
     switch (lock.Acquire(directory, waits)) {
     case TLockResult::Held:
-        RemoveStaleTemporaries(directory, {ChartFileName, ImportFileName}, runStart);
+        RemoveStaleTemporaries(directory, {ChartFileName, ImportFileName, JournalFileName},
+                               runStart);
         return true;
     case TLockResult::Busy:
         window.ShowJobError(
@@ -150,6 +151,7 @@ void TLinkWindow::RunLink() {
     // Only a run that holds the directory writes there, its history included.
     TLinkHistory history(DirectoryOf(FileName));
     Record = TLinkRecord{FileName, {}, 0, {}, {}};
+    ChartKind = TChartKind::Iif;
     HistoryWarnings.clear();
     const TLinkPaths paths = DeriveLinkPaths(FileName);
     ChartJob = std::make_unique<TChartExport>(paths.Chart, paths.ChartExport);
@@ -204,7 +206,7 @@ bool TLinkWindow::OpenLinkFiles() {
 void TLinkWindow::LogRun(TLinkHistory& history) {
     // A stopped run shows no box: its log line says what it left, as the terminal does.
     if (IsStopped(Outcome) && Record.Outcome.empty()) {
-        Record.Outcome = StoppedText(Outcome, FileName);
+        Record.Outcome = StoppedText(Outcome, FileName, ChartKind);
     }
     const std::string note = HistoryWarnings.empty() ? std::string() : HistoryWarnings.front();
     std::string failed = history.Log(Record, note);
@@ -241,6 +243,7 @@ bool TLinkWindow::ExportChart() {
     Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
     const int result = ChartJob->Run(Meter.get());
     Record.Accounts = ChartJob->ItemCount;
+    ChartKind = ChartJob->Kind;
     if (result != 0 && ChartJob->LastError().code == InterruptedCode) {
         Outcome = TLinkOutcome::StoppedUnchanged;
     } else if (result != 0) {
@@ -256,8 +259,13 @@ bool TLinkWindow::ExportChart() {
 }
 
 void TLinkWindow::ImportTransfer(TLinkHistory& history) {
-    const TLinkPaths paths = DeriveLinkPaths(FileName);
+    const TLinkPaths paths = DeriveLinkPaths(FileName, ChartKind);
+    const bool journal = ChartKind == TChartKind::AccountList;
+    // The import was made for GLXFER.IIF before the chart was read; the link of an account list
+    // writes GLXFER.CSV instead.
+    ImportJob->TargetPath = paths.Import;
     ImportJob->ChartPath = paths.Chart;
+    ImportJob->Format = journal ? TOutputFormat::JournalCsv : TOutputFormat::Iif;
     ImportJob->ChangedBefore = ChartWrittenText();
     TTransferOnDisk marked;
     ImportJob->Committed = [this, &history, &paths, &marked] {
@@ -293,7 +301,8 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
         Meter.reset();
         if (!StopsHere(TLinkOutcome::StoppedAfterLink)) {
             const std::string notice =
-                FormatText(NoticeFormat, AccountingProgramName, ImportJob->TargetPath.c_str());
+                FormatText(journal ? JournalNoticeFormat : NoticeFormat, AccountingProgramName,
+                           ImportJob->TargetPath.c_str());
             Record.Outcome = OneLineOutcome(NoticeCaption, notice);
             BWCCMessageBox(HWindow, notice, NoticeCaption, MB_OK);
             Outcome = TLinkOutcome::Completed;

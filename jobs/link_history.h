@@ -1,9 +1,9 @@
 #pragma once
 // What a link directory keeps of its links, in ferrox-history/ beside the chart: one folder per
-// completed link, named by its local date and time, holding the GLXFER.IIF and GLCOAT.DAT that it
-// wrote; and ferrox.log, one line per run. The next link replaces GLXFER.IIF by a rename, which
-// leaves the folder's name for the earlier file in place, so a transfer that was never imported
-// into the accounting program can still be found there.
+// completed link, named by its local date and time, holding the GLXFER.IIF (GLXFER.CSV for an
+// account list) and GLCOAT.DAT that it wrote; and ferrox.log, one line per run. The next link
+// replaces GLXFER.IIF by a rename, which leaves the folder's name for the earlier file in place, so
+// a transfer that was never imported into the accounting program can still be found there.
 //
 // Nothing here fails the link: each step answers what went wrong as a text, for the run to warn.
 
