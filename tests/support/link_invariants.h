@@ -51,6 +51,12 @@ struct TLinkFiles {
     std::string Transfer; // GLXFER.DAT
 };
 
+// The files of a link directory given by its path (a missing file reads as empty).
+inline TLinkFiles ReadLinkFiles(const std::string& dir) {
+    return {ReadWholeFile(dir + "/GLCOAT.DAT"), ReadWholeFile(dir + "/GLXFER.IIF"),
+            ReadWholeFile(dir + "/GLXFER.DAT")};
+}
+
 inline TLinkFiles ReadLinkFiles(const TTempDir& dir) {
     return {dir.Read("GLCOAT.DAT"), dir.Read("GLXFER.IIF"), dir.Read("GLXFER.DAT")};
 }
@@ -78,9 +84,9 @@ inline constexpr bool LockFileStays = false;
 // temporary file of a target and the lock file (allowLeftovers); any other run none of them, but
 // the lock file where it stays. The history folder may be there or not: keeping it never decides
 // the outcome of a link.
-inline std::vector<std::string> Strangers(const TTempDir& dir, bool allowLeftovers) {
+inline std::vector<std::string> Strangers(const std::string& dir, bool allowLeftovers) {
     std::vector<std::string> strangers;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
         const bool ours = name == "CHART.IIF" || name == "GLCOAT.DAT" || name == "GLXFER.DAT" ||
                           name == "GLXFER.IIF" || name == "ferrox-history";
@@ -92,6 +98,10 @@ inline std::vector<std::string> Strangers(const TTempDir& dir, bool allowLeftove
         }
     }
     return strangers;
+}
+
+inline std::vector<std::string> Strangers(const TTempDir& dir, bool allowLeftovers) {
+    return Strangers(dir.Path(), allowLeftovers);
 }
 
 // "" when the files hold; else what is wrong.
@@ -123,8 +133,8 @@ inline std::string BrokenInvariants(const TLinkFiles& now, const TLinkFiles& bef
 // What the history may hold whatever happened: link folders whose files are the complete
 // targets, since each is a second name of a file already in place, and the log. "" or what is
 // wrong.
-inline std::string BrokenHistory(const TTempDir& dir, const TLinkFiles& complete) {
-    const std::filesystem::path history = std::filesystem::path(dir.Path()) / "ferrox-history";
+inline std::string BrokenHistory(const std::string& dir, const TLinkFiles& complete) {
+    const std::filesystem::path history = std::filesystem::path(dir) / "ferrox-history";
     std::string broken;
     if (!std::filesystem::is_directory(history)) {
         return std::filesystem::exists(history) ? "ferrox-history is no folder; " : "";
@@ -145,6 +155,10 @@ inline std::string BrokenHistory(const TTempDir& dir, const TLinkFiles& complete
         }
     }
     return broken;
+}
+
+inline std::string BrokenHistory(const TTempDir& dir, const TLinkFiles& complete) {
+    return BrokenHistory(dir.Path(), complete);
 }
 
 // A link directory: a chart of the accounts 1 to accounts, a waiting transfer of that many
