@@ -301,11 +301,12 @@ struct TRow {
 };
 
 std::string DescribeCut(const TCutRun& run, bool nothingKept) {
-    std::ostringstream text;
-    text << (run.Ended ? "cut after the end" : "cut after request " +
-                                                   std::to_string(run.State.Requests))
-         << (nothingKept ? ", nothing unsynced kept" : ", a random part kept") << ": ";
-    return text.str();
+    const std::size_t request = run.State.Requests;
+    std::string text = run.Ended ? "cut after the end"
+                                 : "cut after request " + std::to_string(request) + " (" +
+                                       (request == 0 ? "none" : run.State.Served[request - 1]) +
+                                       ")";
+    return text + (nothingKept ? ", nothing unsynced kept: " : ", a random part kept: ");
 }
 
 // Cuts a program's run on the books after every request (every few under the sanitizers) and

@@ -258,8 +258,9 @@ struct TCutFs::TServe {
 
     // Counts the request, and takes the cut when it is the one. A cut after a request that is
     // made before the program is watched waits for it, or the program would go on past it.
-    static void Served(TCutFs& fs, TGuard& hold) {
+    static void Served(TCutFs& fs, TGuard& hold, const std::string& what) {
         ++fs.State.Requests;
+        fs.State.Served.push_back(what);
         if (fs.CutAt != 0 && fs.State.Requests == fs.CutAt && !fs.Taken) {
             fs.Watched.wait(hold, [&fs] { return fs.Child != 0 || fs.CutAt == 0; });
             fs.TakeCut();
@@ -279,6 +280,34 @@ struct TCutFs::TServe {
         const auto found = node->Entries.find(name);
         return found == node->Entries.end() ? std::nullopt
                                             : std::optional<std::uint64_t>(found->second);
+    }
+
+    // A name of the node from the root, for the requests in words; "#n" when it has none.
+    static std::string PathOf(TCutFs& fs, std::uint64_t number) {
+        if (number == TCutImage::Root) {
+            return "/";
+        }
+        std::vector<std::pair<std::uint64_t, std::string>> pending{{TCutImage::Root, ""}};
+        while (!pending.empty()) {
+            const auto [folder, path] = pending.back();
+            pending.pop_back();
+            const auto found = fs.State.Live.Nodes.find(folder);
+            if (found == fs.State.Live.Nodes.end()) {
+                continue;
+            }
+            for (const auto& [name, entry] : found->second.Entries) {
+                if (entry == number) {
+                    return path + "/" + name;
+                }
+                pending.emplace_back(entry, path + "/" + name);
+            }
+        }
+        return "#" + std::to_string(number);
+    }
+
+    static std::string PathOf(TCutFs& fs, std::uint64_t folder, const char* name) {
+        const std::string path = PathOf(fs, folder);
+        return (path == "/" ? "" : path) + "/" + name;
     }
 
     static struct stat Attributes(TCutFs& fs, std::uint64_t number) {
@@ -313,8 +342,9 @@ struct TCutFs::TServe {
         return entry;
     }
 
-    static void Fail(fuse_req_t req, TCutFs& fs, TGuard& hold, int error) {
-        Served(fs, hold);
+    static void Fail(fuse_req_t req, TCutFs& fs, TGuard& hold, const std::string& what,
+                     int error) {
+        Served(fs, hold, what + ": " + std::strerror(error));
         fuse_reply_err(req, error);
     }
 
@@ -358,12 +388,13 @@ struct TCutFs::TServe {
     static void Lookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
         TCutFs& fs = Fs(req);
         TGuard hold(fs.Lock);
+        const std::string what = "lookup " + PathOf(fs, parent, name);
         const std::optional<std::uint64_t> found = Named(fs, parent, name);
         if (!found) {
-            return Fail(req, fs, hold, ENOENT);
+            return Fail(req, fs, hold, what, ENOENT);
         }
         const fuse_entry_param entry = Entry(fs, *found);
-        Served(fs, hold);
+        Served(fs, hold, what);
         fuse_reply_entry(req, &entry);
     }
 
@@ -377,11 +408,12 @@ struct TCutFs::TServe {
     static void GetAttributes(fuse_req_t req, fuse_ino_t number, fuse_file_info*) {
         TCutFs& fs = Fs(req);
         TGuard hold(fs.Lock);
+        const std::string what = "getattr " + PathOf(fs, number);
         if (Node(fs, number) == nullptr) {
-            return Fail(req, fs, hold, ENOENT);
+            return Fail(req, fs, hold, what, ENOENT);
         }
         const struct stat attributes = Attributes(fs, number);
-        Served(fs, hold);
+        Served(fs, hold, what);
         fuse_reply_attr(req, &attributes, CacheSeconds);
     }
 
@@ -389,13 +421,15 @@ struct TCutFs::TServe {
                               fuse_file_info*) {
         TCutFs& fs = Fs(req);
         TGuard hold(fs.Lock);
+        const std::string what = "setattr " + PathOf(fs, number) +
+            ((fields & FUSE_SET_ATTR_SIZE) != 0 ? " size " + std::to_string(to->st_size) : "");
         TCutNode* node = Node(fs, number);
         if (node == nullptr) {
-            return Fail(req, fs, hold, ENOENT);
+            return Fail(req, fs, hold, what, ENOENT);
         }
         if ((fields & FUSE_SET_ATTR_SIZE) != 0) {
             if (node->Directory) {
-                return Fail(req, fs, hold, EISDIR);
+                return Fail(req, fs, hold, what, EISDIR);
             }
             Truncate(*node, static_cast<std::size_t>(to->st_size));
         }
@@ -408,43 +442,45 @@ struct TCutFs::TServe {
             node->Modified = Now();
         }
         const struct stat attributes = Attributes(fs, number);
-        Served(fs, hold);
+        Served(fs, hold, what);
         fuse_reply_attr(req, &attributes, CacheSeconds);
     }
 
     static void MakeDirectory(fuse_req_t req, fuse_ino_t parent, const char* name, mode_t mode) {
         TCutFs& fs = Fs(req);
         TGuard hold(fs.Lock);
+        const std::string what = "mkdir " + PathOf(fs, parent, name);
         const TCutNode* folder = Node(fs, parent);
         if (folder == nullptr || !folder->Directory) {
-            return Fail(req, fs, hold, ENOENT);
+            return Fail(req, fs, hold, what, ENOENT);
         }
         if (Named(fs, parent, name)) {
-            return Fail(req, fs, hold, EEXIST);
+            return Fail(req, fs, hold, what, EEXIST);
         }
         const std::uint64_t made = Make(fs, true, mode);
         Rename(fs, {{.Folder = parent, .Name = name, .Node = made}});
         const fuse_entry_param entry = Entry(fs, made);
-        Served(fs, hold);
+        Served(fs, hold, what);
         fuse_reply_entry(req, &entry);
     }
 
     static void Remove(fuse_req_t req, fuse_ino_t parent, const char* name, bool directory) {
         TCutFs& fs = Fs(req);
         TGuard hold(fs.Lock);
+        const std::string what = (directory ? "rmdir " : "unlink ") + PathOf(fs, parent, name);
         const std::optional<std::uint64_t> found = Named(fs, parent, name);
         if (!found) {
-            return Fail(req, fs, hold, ENOENT);
+            return Fail(req, fs, hold, what, ENOENT);
         }
         const TCutNode& node = fs.State.Live.Nodes.at(*found);
         if (node.Directory != directory) {
-            return Fail(req, fs, hold, directory ? ENOTDIR : EISDIR);
+            return Fail(req, fs, hold, what, directory ? ENOTDIR : EISDIR);
         }
         if (directory && !node.Entries.empty()) {
-            return Fail(req, fs, hold, ENOTEMPTY);
+            return Fail(req, fs, hold, what, ENOTEMPTY);
         }
         Rename(fs, {{.Folder = parent, .Name = name, .Node = 0}});
-        Served(fs, hold);
+        Served(fs, hold, what);
         fuse_reply_err(req, 0);
     }
 
@@ -460,20 +496,22 @@ struct TCutFs::TServe {
                      const char* newName, unsigned int flags) {
         TCutFs& fs = Fs(req);
         TGuard hold(fs.Lock);
+        const std::string what =
+            "rename " + PathOf(fs, parent, name) + " to " + PathOf(fs, newParent, newName);
         const std::optional<std::uint64_t> from = Named(fs, parent, name);
         const TCutNode* target = Node(fs, newParent);
         if ((flags & RENAME_EXCHANGE) != 0) {
-            return Fail(req, fs, hold, EINVAL);
+            return Fail(req, fs, hold, what, EINVAL);
         }
         if (!from || target == nullptr || !target->Directory) {
-            return Fail(req, fs, hold, ENOENT);
+            return Fail(req, fs, hold, what, ENOENT);
         }
         const std::optional<std::uint64_t> over = Named(fs, newParent, newName);
         if (over && (flags & RENAME_NOREPLACE) != 0) {
-            return Fail(req, fs, hold, EEXIST);
+            return Fail(req, fs, hold, what, EEXIST);
         }
         if (over && *over == *from) {
-            Served(fs, hold);
+            Served(fs, hold, what);
             fuse_reply_err(req, 0);
             return;
         }
@@ -481,15 +519,15 @@ struct TCutFs::TServe {
             const TCutNode& replaced = fs.State.Live.Nodes.at(*over);
             const bool directory = fs.State.Live.Nodes.at(*from).Directory;
             if (replaced.Directory != directory) {
-                return Fail(req, fs, hold, directory ? ENOTDIR : EISDIR);
+                return Fail(req, fs, hold, what, directory ? ENOTDIR : EISDIR);
             }
             if (replaced.Directory && !replaced.Entries.empty()) {
-                return Fail(req, fs, hold, ENOTEMPTY);
+                return Fail(req, fs, hold, what, ENOTEMPTY);
             }
         }
         Rename(fs, {{.Folder = newParent, .Name = newName, .Node = *from},
                     {.Folder = parent, .Name = name, .Node = 0}});
-        Served(fs, hold);
+        Served(fs, hold, what);
         fuse_reply_err(req, 0);
     }
 
@@ -497,20 +535,21 @@ struct TCutFs::TServe {
                      const char* newName) {
         TCutFs& fs = Fs(req);
         TGuard hold(fs.Lock);
+        const std::string what = "link " + PathOf(fs, number) + " to " + PathOf(fs, newParent, newName);
         const TCutNode* node = Node(fs, number);
         const TCutNode* folder = Node(fs, newParent);
         if (!fs.Options.HardLinks || node == nullptr || node->Directory) {
-            return Fail(req, fs, hold, EPERM);
+            return Fail(req, fs, hold, what, EPERM);
         }
         if (folder == nullptr || !folder->Directory) {
-            return Fail(req, fs, hold, ENOENT);
+            return Fail(req, fs, hold, what, ENOENT);
         }
         if (Named(fs, newParent, newName)) {
-            return Fail(req, fs, hold, EEXIST);
+            return Fail(req, fs, hold, what, EEXIST);
         }
         Rename(fs, {{.Folder = newParent, .Name = newName, .Node = number}});
         const fuse_entry_param entry = Entry(fs, number);
-        Served(fs, hold);
+        Served(fs, hold, what);
         fuse_reply_entry(req, &entry);
     }
 
@@ -519,17 +558,18 @@ struct TCutFs::TServe {
     static void Open(fuse_req_t req, fuse_ino_t number, fuse_file_info* info) {
         TCutFs& fs = Fs(req);
         TGuard hold(fs.Lock);
+        const std::string what = "open " + PathOf(fs, number);
         TCutNode* node = Node(fs, number);
         if (node == nullptr) {
-            return Fail(req, fs, hold, ENOENT);
+            return Fail(req, fs, hold, what, ENOENT);
         }
         if (node->Directory) {
-            return Fail(req, fs, hold, EISDIR);
+            return Fail(req, fs, hold, what, EISDIR);
         }
         if ((info->flags & O_TRUNC) != 0 && Writes(info)) {
             Truncate(*node, 0);
         }
-        Served(fs, hold);
+        Served(fs, hold, what);
         fuse_reply_open(req, info);
     }
 
@@ -537,16 +577,17 @@ struct TCutFs::TServe {
                        fuse_file_info* info) {
         TCutFs& fs = Fs(req);
         TGuard hold(fs.Lock);
+        const std::string what = "create " + PathOf(fs, parent, name);
         const TCutNode* folder = Node(fs, parent);
         if (folder == nullptr || !folder->Directory) {
-            return Fail(req, fs, hold, ENOENT);
+            return Fail(req, fs, hold, what, ENOENT);
         }
         std::optional<std::uint64_t> file = Named(fs, parent, name);
         if (file && (info->flags & O_EXCL) != 0) {
-            return Fail(req, fs, hold, EEXIST);
+            return Fail(req, fs, hold, what, EEXIST);
         }
         if (file && fs.State.Live.Nodes.at(*file).Directory) {
-            return Fail(req, fs, hold, EISDIR);
+            return Fail(req, fs, hold, what, EISDIR);
         }
         if (file && (info->flags & O_TRUNC) != 0) {
             Truncate(fs.State.Live.Nodes.at(*file), 0);
@@ -556,7 +597,7 @@ struct TCutFs::TServe {
             Rename(fs, {{.Folder = parent, .Name = name, .Node = *file}});
         }
         const fuse_entry_param entry = Entry(fs, *file);
-        Served(fs, hold);
+        Served(fs, hold, what);
         fuse_reply_create(req, &entry, info);
     }
 
@@ -564,14 +605,15 @@ struct TCutFs::TServe {
                      fuse_file_info*) {
         TCutFs& fs = Fs(req);
         TGuard hold(fs.Lock);
+        const std::string what = "read " + PathOf(fs, number);
         const TCutNode* node = Node(fs, number);
         if (node == nullptr) {
-            return Fail(req, fs, hold, ENOENT);
+            return Fail(req, fs, hold, what, ENOENT);
         }
         const std::size_t from = std::min(node->Data.size(), static_cast<std::size_t>(offset));
         const std::size_t count = std::min(size, node->Data.size() - from);
         const std::string bytes = node->Data.substr(from, count);
-        Served(fs, hold);
+        Served(fs, hold, what);
         fuse_reply_buf(req, bytes.data(), bytes.size());
     }
 
@@ -579,9 +621,11 @@ struct TCutFs::TServe {
                       off_t offset, fuse_file_info*) {
         TCutFs& fs = Fs(req);
         TGuard hold(fs.Lock);
+        const std::string what = "write " + std::to_string(size) + " bytes at " +
+                                 std::to_string(offset) + " to " + PathOf(fs, number);
         TCutNode* node = Node(fs, number);
         if (node == nullptr) {
-            return Fail(req, fs, hold, ENOENT);
+            return Fail(req, fs, hold, what, ENOENT);
         }
         const auto at = static_cast<std::size_t>(offset);
         if (node->Data.size() < at + size) {
@@ -589,23 +633,34 @@ struct TCutFs::TServe {
         }
         std::copy_n(bytes, size, node->Data.begin() + offset);
         node->Modified = Now();
-        Served(fs, hold);
+        Served(fs, hold, what);
         fuse_reply_write(req, size);
     }
 
-    static void Done(fuse_req_t req, fuse_ino_t, fuse_file_info*) {
+    static void Done(fuse_req_t req, const char* call, fuse_ino_t number) {
         TCutFs& fs = Fs(req);
         TGuard hold(fs.Lock);
-        Served(fs, hold);
+        const std::string what = call + PathOf(fs, number);
+        Served(fs, hold, what);
         fuse_reply_err(req, 0);
+    }
+    static void Flush(fuse_req_t req, fuse_ino_t number, fuse_file_info*) {
+        Done(req, "flush ", number);
+    }
+    static void Release(fuse_req_t req, fuse_ino_t number, fuse_file_info*) {
+        Done(req, "release ", number);
+    }
+    static void ReleaseDirectory(fuse_req_t req, fuse_ino_t number, fuse_file_info*) {
+        Done(req, "releasedir ", number);
     }
 
     static void Sync(fuse_req_t req, fuse_ino_t number, int, fuse_file_info*) {
         TCutFs& fs = Fs(req);
         TGuard hold(fs.Lock);
+        const std::string what = "fsync " + PathOf(fs, number);
         const TCutNode* node = Node(fs, number);
         if (node == nullptr) {
-            return Fail(req, fs, hold, ENOENT);
+            return Fail(req, fs, hold, what, ENOENT);
         }
         TCutNode& durable = fs.State.Durable.Nodes[number];
         durable.Data = node->Data;
@@ -614,18 +669,19 @@ struct TCutFs::TServe {
         if (fs.Options.Mode == TCutMode::Journal) {
             Commit(fs, 0);
         }
-        Served(fs, hold);
+        Served(fs, hold, what);
         fuse_reply_err(req, 0);
     }
 
     static void OpenDirectory(fuse_req_t req, fuse_ino_t number, fuse_file_info* info) {
         TCutFs& fs = Fs(req);
         TGuard hold(fs.Lock);
+        const std::string what = "opendir " + PathOf(fs, number);
         const TCutNode* node = Node(fs, number);
         if (node == nullptr || !node->Directory) {
-            return Fail(req, fs, hold, ENOTDIR);
+            return Fail(req, fs, hold, what, ENOTDIR);
         }
-        Served(fs, hold);
+        Served(fs, hold, what);
         fuse_reply_open(req, info);
     }
 
@@ -633,9 +689,10 @@ struct TCutFs::TServe {
                               fuse_file_info*) {
         TCutFs& fs = Fs(req);
         TGuard hold(fs.Lock);
+        const std::string what = "readdir " + PathOf(fs, number);
         const TCutNode* node = Node(fs, number);
         if (node == nullptr || !node->Directory) {
-            return Fail(req, fs, hold, ENOTDIR);
+            return Fail(req, fs, hold, what, ENOTDIR);
         }
         std::vector<char> listing(size);
         std::size_t used = 0;
@@ -654,19 +711,20 @@ struct TCutFs::TServe {
             }
             used += needed;
         }
-        Served(fs, hold);
+        Served(fs, hold, what);
         fuse_reply_buf(req, listing.data(), used);
     }
 
     static void SyncDirectory(fuse_req_t req, fuse_ino_t number, int, fuse_file_info*) {
         TCutFs& fs = Fs(req);
         TGuard hold(fs.Lock);
+        const std::string what = "fsync folder " + PathOf(fs, number);
         const TCutNode* node = Node(fs, number);
         if (node == nullptr || !node->Directory) {
-            return Fail(req, fs, hold, ENOTDIR);
+            return Fail(req, fs, hold, what, ENOTDIR);
         }
         Commit(fs, number);
-        Served(fs, hold);
+        Served(fs, hold, what);
         fuse_reply_err(req, 0);
     }
 
@@ -692,12 +750,12 @@ struct TCutFs::TServe {
         operations.create = Create;
         operations.read = Read;
         operations.write = Write;
-        operations.flush = Done;
-        operations.release = Done;
+        operations.flush = Flush;
+        operations.release = Release;
         operations.fsync = Sync;
         operations.opendir = OpenDirectory;
         operations.readdir = ReadDirectory;
-        operations.releasedir = Done;
+        operations.releasedir = ReleaseDirectory;
         operations.fsyncdir = SyncDirectory;
         return operations;
     }

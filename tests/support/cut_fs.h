@@ -74,7 +74,8 @@ struct TCutState {
     TCutImage Live;    // as the programs saw it
     TCutImage Durable; // what was made durable; every node of Live is in it, if only empty
     std::vector<TNameChange> Uncommitted;
-    std::size_t Requests = 0; // served before the cut
+    std::size_t Requests = 0;        // served before the cut
+    std::vector<std::string> Served; // the requests in words ("write 64 bytes at 0 to /A")
 };
 
 // What a cut leaves: with a random source, a random subset of the pages not made durable and a
