@@ -16,7 +16,6 @@
 #include "app/console_front_end.h"
 #include "jobs/link_history.h"
 #include "jobs/stale_temporaries.h"
-#include "tests/support/child_process.h"
 #include "tests/support/cut_fs.h"
 #include "tests/support/link_invariants.h"
 #include "tests/support/run_program.h"
@@ -27,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -35,9 +35,12 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -47,15 +50,16 @@ const std::string Ferrox = FERROX_CONSOLE_BINARY;
 const std::string Writer = FERROX_UNSAFE_WRITER_BINARY;
 constexpr std::uint64_t Seed = 20261225;
 
-// Cuts at random moments per row; the sanitizers' builds run each program many times slower,
-// so they cut after every few requests instead of every one.
+// Cuts at random moments per row, and random draws per cut beside the extremes. The sanitizers'
+// builds run the link many times slower, so they cut it after every few requests instead of
+// every one, and draw fewer; the writer is cut after every request everywhere.
 constexpr int RandomMoments = 12;
 #if defined(__SANITIZE_THREAD__) || defined(FERROX_THREAD_SANITIZE) || defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t RequestStride = 4;
-constexpr int RandomDraws = 3;
+constexpr int RandomDraws = 2;
 #else
 constexpr std::size_t RequestStride = 1;
-constexpr int RandomDraws = 8;
+constexpr int RandomDraws = 6;
 #endif
 
 std::string Sample(const char* name) {
@@ -113,11 +117,71 @@ struct TDisk {
     }
 };
 
-bool Exited(pid_t child) {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == child;
-}
+// A program started with posix_spawn. The file system's thread serves the kernel all along, and
+// a child forked from a process with threads may find a lock that thread held taken forever
+// before it gets to exec (the sanitizers' allocators do); posix_spawn runs nothing of ours there.
+class TSpawned {
+public:
+    // What it prints goes to files beside the mount point, named after it.
+    TSpawned(const std::vector<std::string>& args, const std::string& output)
+        : Output(output) {
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, (Output + ".out").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&files, 2, (Output + ".err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<char*> argv;
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        if (::posix_spawn(&Child, argv[0], &files, nullptr, argv.data(), environ) != 0) {
+            Child = -1;
+        }
+        posix_spawn_file_actions_destroy(&files);
+    }
+    ~TSpawned() {
+        if (Child > 0 && !Result) {
+            ::kill(Child, SIGKILL);
+            Wait();
+        }
+    }
+    TSpawned(const TSpawned&) = delete;
+    TSpawned& operator=(const TSpawned&) = delete;
+
+    pid_t Pid() const { return Child; }
+
+    // Whether it has ended, without waiting for it: its process id stays its own until Wait.
+    bool Ended() const {
+        siginfo_t info{};
+        return Child <= 0 ||
+               (::waitid(P_PID, static_cast<id_t>(Child), &info, WEXITED | WNOHANG | WNOWAIT) ==
+                    0 &&
+                info.si_pid == Child);
+    }
+
+    TProgramResult Wait() {
+        int status = 0;
+        while (Child > 0 && !Result) {
+            if (::waitpid(Child, &status, 0) == Child) {
+                TProgramResult result;
+                result.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+                result.Out = ReadWholeFile(Output + ".out");
+                result.Err = ReadWholeFile(Output + ".err");
+                Result = result;
+            }
+        }
+        return Result.value_or(TProgramResult{});
+    }
+
+private:
+    std::string Output;
+    pid_t Child = -1;
+    std::optional<TProgramResult> Result;
+};
 
 struct TCutRun {
     std::string Error; // the disk could not be mounted
@@ -138,9 +202,9 @@ TCutRun RunAndCut(const TCutImage& image, TCutOptions options, const TProgram& p
         return run;
     }
     const auto start = Clock::now();
-    TChildProcess child({program(disk.Books), {}, {}});
+    TSpawned child(program(disk.Books), disk.Dir.File("cut"));
     disk.Fs.Watch(child.Pid());
-    while (!disk.Fs.CutTaken() && !Exited(child.Pid())) {
+    while (!disk.Fs.CutTaken() && !child.Ended()) {
         if (moment && Clock::now() - start >= *moment) {
             disk.Fs.CutNow();
         }
@@ -240,9 +304,8 @@ TVerdict Check(const TCutImage& state, bool ended, TCutOptions options, const TL
     }
 
     const bool marked = now.Transfer == complete.Transfer;
-    TProgramRun nextRun;
-    nextRun.Args = {Ferrox, disk.Books + "/CHART.IIF"};
-    const TProgramResult next = RunProgram(nextRun);
+    const TProgramResult next =
+        TSpawned({Ferrox, disk.Books + "/CHART.IIF"}, disk.Dir.File("next")).Wait();
     const int expected = marked ? ExitNothingToImport : ExitCompleted;
     if (next.ExitStatus != expected) {
         verdict.Lost += "the next run ended with " + std::to_string(next.ExitStatus) + ": " +
@@ -300,18 +363,40 @@ struct TRow {
     std::string Error; // no FUSE mount here
 };
 
-std::string DescribeCut(const TCutRun& run, bool nothingKept) {
+// What a cut keeps, in words.
+std::string DescribeKeep(TKeep keep) {
+    const auto part = [](TKept kept) {
+        return kept == TKept::All ? "all" : kept == TKept::None ? "none" : "a random part";
+    };
+    return std::string(part(keep.Names)) + " of the names and " + part(keep.Pages) +
+           " of the pages not durable kept";
+}
+
+std::string DescribeCut(const TCutRun& run, TKeep keep) {
     const std::size_t request = run.State.Requests;
     std::string text = run.Ended ? "cut after the end"
                                  : "cut after request " + std::to_string(request) + " (" +
                                        (request == 0 ? "none" : run.State.Served[request - 1]) +
                                        ")";
-    return text + (nothingKept ? ", nothing unsynced kept: " : ", a random part kept: ");
+    return text + ", " + DescribeKeep(keep) + ": ";
 }
 
-// Cuts a program's run on the books after every request (every few under the sanitizers) and
-// at random moments, and checks what each cut leaves.
-TRow Sweep(const TLink& link, TCutOptions options, const TProgram& program) {
+// What each cut is checked for: the four extremes, which show a wrong order at the first cut
+// after it, and random draws between them.
+std::vector<TKeep> Keeps(int randomDraws) {
+    std::vector<TKeep> keeps;
+    for (const TKept names : {TKept::None, TKept::All}) {
+        for (const TKept pages : {TKept::None, TKept::All}) {
+            keeps.push_back({names, pages});
+        }
+    }
+    keeps.insert(keeps.end(), static_cast<std::size_t>(randomDraws), {TKept::Random, TKept::Random});
+    return keeps;
+}
+
+// Cuts a program's run on the books after every stride-th request and at random moments, and
+// checks what each cut leaves.
+TRow Sweep(const TLink& link, TCutOptions options, const TProgram& program, std::size_t stride) {
     TRow row;
     const TCutRun whole = RunAndCut(link.Before, options, program, 0, std::nullopt);
     if (!whole.Error.empty()) {
@@ -324,10 +409,8 @@ TRow Sweep(const TLink& link, TCutOptions options, const TProgram& program) {
     std::map<std::size_t, TVerdict> verdicts;
     const auto judge = [&](const TCutRun& run) {
         ++row.Cuts;
-        for (int draw = 0; draw <= RandomDraws; ++draw) {
-            const bool nothingKept = draw == 0;
-            const TCutImage state =
-                AfterCut(run.State, options.Mode, nothingKept ? nullptr : &random);
+        for (const TKeep keep : Keeps(RandomDraws)) {
+            const TCutImage state = AfterCut(run.State, options.Mode, keep, random);
             const std::size_t key = Fingerprint(state, run.Ended);
             auto verdict = verdicts.find(key);
             if (verdict == verdicts.end()) {
@@ -335,15 +418,15 @@ TRow Sweep(const TLink& link, TCutOptions options, const TProgram& program) {
                 ++row.States;
             }
             if (!verdict->second.Lost.empty() && row.Lost++ == 0) {
-                row.FirstLoss = DescribeCut(run, nothingKept) + verdict->second.Lost;
+                row.FirstLoss = DescribeCut(run, keep) + verdict->second.Lost;
             }
             if (!verdict->second.Known.empty() && row.Known++ == 0) {
-                row.FirstKnown = DescribeCut(run, nothingKept) + verdict->second.Known;
+                row.FirstKnown = DescribeCut(run, keep) + verdict->second.Known;
             }
         }
     };
     // One past the end as well: a cut that comes once the program has ended.
-    for (std::size_t request = 1; request <= row.Requests + 1; request += RequestStride) {
+    for (std::size_t request = 1; request <= row.Requests + 1; request += stride) {
         judge(RunAndCut(link.Before, options, program, request, std::nullopt));
     }
     for (int n = 0; n < RandomMoments; ++n) {
@@ -419,7 +502,7 @@ TEST(PowerCut, CatchesAnUnsafeWriter) {
     for (const char* order : {"safe", "in-place", "rename-before-sync", "no-folder-sync"}) {
         std::size_t lost = 0;
         for (const TCutMode mode : {TCutMode::FolderSync, TCutMode::Journal}) {
-            const TRow row = Sweep(written, {mode, true}, WriterProgram(order, complete.Path()));
+            const TRow row = Sweep(written, {mode, true}, WriterProgram(order, complete.Path()), 1);
             ASSERT_EQ(row.Error, "");
             table << "  " << order << ", " << CutModeName(mode) << ": " << Describe(row) << "\n";
             if (std::string(order) == "safe") {
@@ -454,7 +537,7 @@ TEST(PowerCut, NoCutLosesATransfer) {
             GTEST_SKIP() << "no power-cut test here: " << error;
         }
         for (const TCutOptions options : Disks) {
-            const TRow row = Sweep(*link, options, LinkProgram());
+            const TRow row = Sweep(*link, options, LinkProgram(), RequestStride);
             ASSERT_EQ(row.Error, "");
             table << "  " << DiskName(options) << ", " << name << ": " << Describe(row) << "\n";
             EXPECT_EQ(row.Lost, 0u) << DiskName(options) << ", " << name << ": " << row.FirstLoss;

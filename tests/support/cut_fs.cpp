@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <set>
 #include <sstream>
@@ -44,8 +45,7 @@ std::vector<std::string> PartsOf(const std::string& path) {
 // A file's bytes after a cut: its durable size or the one at the cut, and each changed page the
 // durable one or the one at the cut.
 std::string BytesAfterCut(const std::string& durable, const std::string& live,
-                          std::mt19937_64* random) {
-    const auto coin = [random] { return random != nullptr && (*random)() % 2 == 0; };
+                          const std::function<bool()>& coin) {
     if (durable == live) {
         return durable;
     }
@@ -79,10 +79,12 @@ void Apply(TCutImage& image, const TNameChange& change) {
 }
 
 // The uncommitted name changes that a cut keeps: per folder or all together, a prefix of them.
-std::vector<const TNameChange*> KeptChanges(const TCutState& cut, TCutMode mode,
-                                            std::mt19937_64* random) {
-    const auto prefix = [random](std::size_t count) -> std::size_t {
-        return random != nullptr ? (*random)() % (count + 1) : 0;
+std::vector<const TNameChange*> KeptChanges(const TCutState& cut, TCutMode mode, TKept names,
+                                            std::mt19937_64& random) {
+    const auto prefix = [names, &random](std::size_t count) -> std::size_t {
+        return names == TKept::All    ? count
+               : names == TKept::None ? 0
+                                      : static_cast<std::size_t>(random() % (count + 1));
     };
     // Per folder (or 0 for all): the changes in order, and how many of them are kept.
     std::map<std::uint64_t, std::vector<std::uint64_t>> changes;
@@ -168,10 +170,13 @@ void TCutImage::Settle() {
     std::erase_if(Nodes, [&reached](const auto& node) { return reached.count(node.first) == 0; });
 }
 
-TCutImage AfterCut(const TCutState& cut, TCutMode mode, std::mt19937_64* random) {
+TCutImage AfterCut(const TCutState& cut, TCutMode mode, TKeep keep, std::mt19937_64& random) {
+    const std::function<bool()> coin = [pages = keep.Pages, &random] {
+        return pages == TKept::All || (pages == TKept::Random && random() % 2 == 0);
+    };
     TCutImage image = cut.Durable;
     image.NextNode = cut.Live.NextNode;
-    for (const TNameChange* change : KeptChanges(cut, mode, random)) {
+    for (const TNameChange* change : KeptChanges(cut, mode, keep.Names, random)) {
         Apply(image, *change);
     }
     for (const auto& [number, live] : cut.Live.Nodes) {
@@ -179,12 +184,12 @@ TCutImage AfterCut(const TCutState& cut, TCutMode mode, std::mt19937_64* random)
         if (live.Directory) {
             continue;
         }
-        const std::string bytes = BytesAfterCut(node.Data, live.Data, random);
+        const std::string bytes = BytesAfterCut(node.Data, live.Data, coin);
         if (bytes != node.Data) {
             node.Modified = live.Modified;
         }
         node.Data = bytes;
-        if (live.Mode != node.Mode && random != nullptr && (*random)() % 2 == 0) {
+        if (live.Mode != node.Mode && coin()) {
             node.Mode = live.Mode;
         }
     }

@@ -78,9 +78,16 @@ struct TCutState {
     std::vector<std::string> Served; // the requests in words ("write 64 bytes at 0 to /A")
 };
 
-// What a cut leaves: with a random source, a random subset of the pages not made durable and a
-// random prefix of the names not committed; without, none of them.
-TCutImage AfterCut(const TCutState& cut, TCutMode mode, std::mt19937_64* random);
+// What a cut keeps of the names not committed and of the pages (with sizes and modes) not made
+// durable, each apart: none, all, or a random part (a random prefix of the names, a random
+// subset of the pages).
+enum class TKept { None, All, Random };
+struct TKeep {
+    TKept Names = TKept::None;
+    TKept Pages = TKept::None;
+};
+
+TCutImage AfterCut(const TCutState& cut, TCutMode mode, TKeep keep, std::mt19937_64& random);
 
 struct TCutOptions {
     TCutMode Mode = TCutMode::FolderSync;
