@@ -33,9 +33,9 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -123,8 +123,7 @@ struct TDisk {
 class TSpawned {
 public:
     // What it prints goes to files beside the mount point, named after it.
-    TSpawned(const std::vector<std::string>& args, const std::string& output)
-        : Output(output) {
+    TSpawned(const std::vector<std::string>& args, const std::string& output) : Output(output) {
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
@@ -156,10 +155,9 @@ public:
     // Whether it has ended, without waiting for it: its process id stays its own until Wait.
     bool Ended() const {
         siginfo_t info{};
-        return Child <= 0 ||
-               (::waitid(P_PID, static_cast<id_t>(Child), &info, WEXITED | WNOHANG | WNOWAIT) ==
-                    0 &&
-                info.si_pid == Child);
+        return Child <= 0 || (::waitid(P_PID, static_cast<id_t>(Child), &info,
+                                       WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                              info.si_pid == Child);
     }
 
     TProgramResult Wait() {
@@ -260,8 +258,7 @@ struct TVerdict {
 };
 
 std::string LogProblem(const std::string& books) {
-    const std::string log =
-        ReadWholeFile(books + "/" + HistoryFolderName + "/" + HistoryLogName);
+    const std::string log = ReadWholeFile(books + "/" + HistoryFolderName + "/" + HistoryLogName);
     return log.find('\0') != std::string::npos ? "ferrox.log holds NUL bytes; " : "";
 }
 
@@ -287,10 +284,10 @@ TVerdict Check(const TCutImage& state, bool ended, TCutOptions options, const TL
         }
     }
     const TOutcome left = OutcomeOf(state);
-    if (ended && (WithoutDate(now.Chart) != WithoutDate(complete.Chart) ||
-                  now.Import != complete.Import || now.Transfer != complete.Transfer ||
-                  left.KeptFiles < link.Complete.KeptFiles ||
-                  left.LogLines < link.Complete.LogLines)) {
+    if (ended &&
+        (WithoutDate(now.Chart) != WithoutDate(complete.Chart) || now.Import != complete.Import ||
+         now.Transfer != complete.Transfer || left.KeptFiles < link.Complete.KeptFiles ||
+         left.LogLines < link.Complete.LogLines)) {
         verdict.Lost += "the ended link did not leave all it wrote; ";
     }
     for (const std::string& name : Strangers(disk.Books, true)) {
@@ -308,8 +305,8 @@ TVerdict Check(const TCutImage& state, bool ended, TCutOptions options, const TL
         TSpawned({Ferrox, disk.Books + "/CHART.IIF"}, disk.Dir.File("next")).Wait();
     const int expected = marked ? ExitNothingToImport : ExitCompleted;
     if (next.ExitStatus != expected) {
-        verdict.Lost += "the next run ended with " + std::to_string(next.ExitStatus) + ": " +
-                        next.Err + "; ";
+        verdict.Lost +=
+            "the next run ended with " + std::to_string(next.ExitStatus) + ": " + next.Err + "; ";
     } else if (next.Err.find("warning:") != std::string::npos) {
         verdict.Lost += "the next run warned: " + next.Err + "; ";
     }
@@ -374,10 +371,10 @@ std::string DescribeKeep(TKeep keep) {
 
 std::string DescribeCut(const TCutRun& run, TKeep keep) {
     const std::size_t request = run.State.Requests;
-    std::string text = run.Ended ? "cut after the end"
-                                 : "cut after request " + std::to_string(request) + " (" +
-                                       (request == 0 ? "none" : run.State.Served[request - 1]) +
-                                       ")";
+    std::string text = run.Ended
+                           ? "cut after the end"
+                           : "cut after request " + std::to_string(request) + " (" +
+                                 (request == 0 ? "none" : run.State.Served[request - 1]) + ")";
     return text + ", " + DescribeKeep(keep) + ": ";
 }
 
@@ -390,7 +387,8 @@ std::vector<TKeep> Keeps(int randomDraws) {
             keeps.push_back({names, pages});
         }
     }
-    keeps.insert(keeps.end(), static_cast<std::size_t>(randomDraws), {TKept::Random, TKept::Random});
+    keeps.insert(keeps.end(), static_cast<std::size_t>(randomDraws),
+                 {TKept::Random, TKept::Random});
     return keeps;
 }
 
@@ -464,13 +462,14 @@ const TCutOptions Disks[] = {{TCutMode::FolderSync, true},
                              {TCutMode::Journal, false}};
 
 std::string DiskName(TCutOptions options) {
-    return std::string(CutModeName(options.Mode)) + (options.HardLinks ? ", hard links" : ", copies");
+    return std::string(CutModeName(options.Mode)) +
+           (options.HardLinks ? ", hard links" : ", copies");
 }
 
 std::string Describe(const TRow& row) {
     std::ostringstream text;
-    text << row.Requests << " requests, " << row.Cuts << " cuts, " << row.States
-         << " states, lost " << row.Lost;
+    text << row.Requests << " requests, " << row.Cuts << " cuts, " << row.States << " states, lost "
+         << row.Lost;
     if (row.Known != 0) {
         text << ", known history leftovers " << row.Known;
     }

@@ -347,8 +347,7 @@ struct TCutFs::TServe {
         return entry;
     }
 
-    static void Fail(fuse_req_t req, TCutFs& fs, TGuard& hold, const std::string& what,
-                     int error) {
+    static void Fail(fuse_req_t req, TCutFs& fs, TGuard& hold, const std::string& what, int error) {
         Served(fs, hold, what + ": " + std::strerror(error));
         fuse_reply_err(req, error);
     }
@@ -365,9 +364,9 @@ struct TCutFs::TServe {
 
     static std::uint64_t Make(TCutFs& fs, bool directory, mode_t mode) {
         const std::uint64_t number = fs.State.Live.NextNode++;
-        const TCutNode made{
-            .Directory = directory, .Mode = static_cast<std::uint32_t>(mode & 07777),
-            .Modified = Now()};
+        const TCutNode made{.Directory = directory,
+                            .Mode = static_cast<std::uint32_t>(mode & 07777),
+                            .Modified = Now()};
         fs.State.Live.Nodes[number] = made;
         fs.State.Durable.Nodes[number] = made;
         return number;
@@ -406,9 +405,7 @@ struct TCutFs::TServe {
     // Nothing is ever freed while mounted: a node outlives its names for as long as the kernel
     // may still ask about it.
     static void Forget(fuse_req_t req, fuse_ino_t, std::uint64_t) { fuse_reply_none(req); }
-    static void ForgetMany(fuse_req_t req, std::size_t, fuse_forget_data*) {
-        fuse_reply_none(req);
-    }
+    static void ForgetMany(fuse_req_t req, std::size_t, fuse_forget_data*) { fuse_reply_none(req); }
 
     static void GetAttributes(fuse_req_t req, fuse_ino_t number, fuse_file_info*) {
         TCutFs& fs = Fs(req);
@@ -426,7 +423,8 @@ struct TCutFs::TServe {
                               fuse_file_info*) {
         TCutFs& fs = Fs(req);
         TGuard hold(fs.Lock);
-        const std::string what = "setattr " + PathOf(fs, number) +
+        const std::string what =
+            "setattr " + PathOf(fs, number) +
             ((fields & FUSE_SET_ATTR_SIZE) != 0 ? " size " + std::to_string(to->st_size) : "");
         TCutNode* node = Node(fs, number);
         if (node == nullptr) {
@@ -536,11 +534,11 @@ struct TCutFs::TServe {
         fuse_reply_err(req, 0);
     }
 
-    static void Link(fuse_req_t req, fuse_ino_t number, fuse_ino_t newParent,
-                     const char* newName) {
+    static void Link(fuse_req_t req, fuse_ino_t number, fuse_ino_t newParent, const char* newName) {
         TCutFs& fs = Fs(req);
         TGuard hold(fs.Lock);
-        const std::string what = "link " + PathOf(fs, number) + " to " + PathOf(fs, newParent, newName);
+        const std::string what =
+            "link " + PathOf(fs, number) + " to " + PathOf(fs, newParent, newName);
         const TCutNode* node = Node(fs, number);
         const TCutNode* folder = Node(fs, newParent);
         if (!fs.Options.HardLinks || node == nullptr || node->Directory) {
@@ -792,8 +790,12 @@ TCutMount::TCutMount(TCutFs& fs, const std::string& mountPoint) : Fs(fs) {
         Failure = "mounting a FUSE file system on " + mountPoint + " is not allowed here";
         return;
     }
-    if (::pipe2(Stop, O_CLOEXEC) != 0) {
-        Failure = std::string("no pipe: ") + std::strerror(errno);
+    // A request that poll saw may be withdrawn before it is read, when its program is killed:
+    // a read that waited for the next one would keep the loop from ever seeing Stop.
+    const int device = fuse_session_fd(Session);
+    if (::fcntl(device, F_SETFL, ::fcntl(device, F_GETFL) | O_NONBLOCK) != 0 ||
+        ::pipe2(Stop, O_CLOEXEC) != 0) {
+        Failure = std::string("the FUSE session could not be served: ") + std::strerror(errno);
         fuse_session_unmount(Session);
         fuse_session_destroy(Session);
         Session = nullptr;
