@@ -1,8 +1,9 @@
 // Power cuts on a real kernel: the real terminal program links books on a FUSE file system that
 // keeps only what was made durable (tests/support/cut_fs.h), is cut right after every request
 // the kernel makes of it and at random moments, and the disk is rebooted into what the cut may
-// have left: a random subset of the pages not synced and a random prefix of the names not
-// committed, and, for each cut, none of them. Each state is checked as the model's power-loss
+// have left of the names not committed and the pages not synced: none or all of each, and
+// random draws of a prefix of the names and a subset of the pages. Each state is checked as the
+// model's power-loss
 // test checks a state: GLCOAT.DAT and GLXFER.IIF each as they were or complete, GLXFER.DAT as it
 // was or marked only with the complete GLXFER.IIF, a link that had ended left all it wrote, the
 // history's files complete, and the next run on the rebooted disk completes the link and leaves
@@ -352,7 +353,8 @@ std::size_t Fingerprint(const TCutImage& image, bool ended) {
 struct TRow {
     std::size_t Requests = 0; // of the whole run
     std::size_t Cuts = 0;
-    std::size_t States = 0; // distinct states checked
+    std::size_t Drawn = 0;  // states the cuts left, one per cut and way of keeping
+    std::size_t States = 0; // distinct ones among them, each checked once
     std::size_t Lost = 0;
     std::size_t Known = 0;
     std::string FirstLoss;
@@ -408,6 +410,7 @@ TRow Sweep(const TLink& link, TCutOptions options, const TProgram& program, std:
     const auto judge = [&](const TCutRun& run) {
         ++row.Cuts;
         for (const TKeep keep : Keeps(RandomDraws)) {
+            ++row.Drawn;
             const TCutImage state = AfterCut(run.State, options.Mode, keep, random);
             const std::size_t key = Fingerprint(state, run.Ended);
             auto verdict = verdicts.find(key);
@@ -468,8 +471,8 @@ std::string DiskName(TCutOptions options) {
 
 std::string Describe(const TRow& row) {
     std::ostringstream text;
-    text << row.Requests << " requests, " << row.Cuts << " cuts, " << row.States << " states, lost "
-         << row.Lost;
+    text << row.Requests << " requests, " << row.Cuts << " cuts, " << row.Drawn << " states drawn ("
+         << row.States << " distinct), lost " << row.Lost;
     if (row.Known != 0) {
         text << ", known history leftovers " << row.Known;
     }
@@ -525,8 +528,7 @@ TEST(PowerCut, NoCutLosesATransfer) {
         GTEST_SKIP() << skip;
     }
     std::ostringstream table;
-    table << "\nPower cuts of the link on FUSE (mode, history, books: requests, cuts, states, "
-             "lost)\n";
+    table << "\nPower cuts of the link on FUSE (mode, history, books)\n";
     for (const auto& [name, books] :
          {std::pair<const char*, TCutImage>{"the sample", SampleBooks()},
           std::pair<const char*, TCutImage>{"over an earlier link", EarlierBooks()}}) {
