@@ -65,6 +65,12 @@ struct TLinkFiles {
     std::string Transfer; // GLXFER.DAT
 };
 
+// The files of a link directory given by its path (a missing file reads as empty).
+inline TLinkFiles ReadLinkFiles(const std::string& dir, TLinkKind kind = TLinkKind::Iif) {
+    return {ReadWholeFile(dir + "/GLCOAT.DAT"), ReadWholeFile(dir + "/" + ImportNameOf(kind)),
+            ReadWholeFile(dir + "/GLXFER.DAT")};
+}
+
 inline TLinkFiles ReadLinkFiles(const TTempDir& dir, TLinkKind kind = TLinkKind::Iif) {
     return {dir.Read("GLCOAT.DAT"), dir.Read(ImportNameOf(kind)), dir.Read("GLXFER.DAT")};
 }
@@ -92,9 +98,9 @@ inline constexpr bool LockFileStays = false;
 // temporary file of a target and the lock file (allowLeftovers); any other run none of them, but
 // the lock file where it stays. The history folder may be there or not: keeping it never decides
 // the outcome of a link.
-inline std::vector<std::string> Strangers(const TTempDir& dir, bool allowLeftovers) {
+inline std::vector<std::string> Strangers(const std::string& dir, bool allowLeftovers) {
     std::vector<std::string> strangers;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
         const bool ours = name == "CHART.IIF" || name == "GLCOAT.DAT" || name == "GLXFER.DAT" ||
                           name == "GLXFER.IIF" || name == "ferrox-history" ||
@@ -108,6 +114,10 @@ inline std::vector<std::string> Strangers(const TTempDir& dir, bool allowLeftove
         }
     }
     return strangers;
+}
+
+inline std::vector<std::string> Strangers(const TTempDir& dir, bool allowLeftovers) {
+    return Strangers(dir.Path(), allowLeftovers);
 }
 
 // "" when the files hold; else what is wrong.
@@ -146,8 +156,8 @@ inline std::string BrokenInvariants(const TLinkFiles& now, const TLinkFiles& bef
 // What the history may hold whatever happened: link folders whose files are the complete
 // targets, since each is a second name of a file already in place, and the log. "" or what is
 // wrong.
-inline std::string BrokenHistory(const TTempDir& dir, const TLinkFiles& complete) {
-    const std::filesystem::path history = std::filesystem::path(dir.Path()) / "ferrox-history";
+inline std::string BrokenHistory(const std::string& dir, const TLinkFiles& complete) {
+    const std::filesystem::path history = std::filesystem::path(dir) / "ferrox-history";
     std::string broken;
     if (!std::filesystem::is_directory(history)) {
         return std::filesystem::exists(history) ? "ferrox-history is no folder; " : "";
@@ -160,6 +170,11 @@ inline std::string BrokenHistory(const TTempDir& dir, const TLinkFiles& complete
         for (const auto& file : std::filesystem::directory_iterator(entry.path())) {
             const std::string bytes = ReadWholeFile(file.path().string());
             const std::string kept = file.path().filename().string();
+            // A copy cut short under its temporary name is no file of the history; the one of
+            // the same name in place is whole.
+            if (kept.starts_with(".") && kept.ends_with(".copy")) {
+                continue;
+            }
             const bool import = kept == "GLXFER.IIF" || kept == "GLXFER.CSV";
             if ((import && bytes != complete.Import) ||
                 (kept == "GLCOAT.DAT" && WithoutDate(bytes) != WithoutDate(complete.Chart)) ||
@@ -169,6 +184,10 @@ inline std::string BrokenHistory(const TTempDir& dir, const TLinkFiles& complete
         }
     }
     return broken;
+}
+
+inline std::string BrokenHistory(const TTempDir& dir, const TLinkFiles& complete) {
+    return BrokenHistory(dir.Path(), complete);
 }
 
 // A link directory: a chart of the accounts 1 to accounts, a waiting transfer of that many
