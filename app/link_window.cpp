@@ -134,13 +134,19 @@ void TLinkWindow::RunLink() {
     TLinkHistory history(DirectoryOf(FileName));
     Record = TLinkRecord{FileName, {}, 0, {}, {}};
     HistoryWarnings.clear();
+    // The link's folder and its log line carry the moment the chart export begins.
+    history.Begin(System().LocalDateTimeNow());
     if (ExportChart()) {
         NoteRunProgress(TRunProgress::ChartWritten, FileName);
         if (!StopsHere(TLinkOutcome::StoppedAfterChart)) {
             ImportTransfer(history);
         }
     }
-    LogRun(history);
+    // A run that ended before the chart export opened GLCOAT.DAT changed nothing: it leaves
+    // no history behind, only its box.
+    if (Record.Reach != TRunReach::None) {
+        LogRun(history);
+    }
 }
 
 void TLinkWindow::LogRun(TLinkHistory& history) {
@@ -185,6 +191,9 @@ bool TLinkWindow::ExportChart() {
     Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
     const int result = ChartJob->Run(Meter.get());
     Record.Accounts = ChartJob->ItemCount;
+    if (ChartJob->TargetFile.WasOpened()) {
+        Record.Reach = result == 0 ? TRunReach::ChartWritten : TRunReach::ChartStarted;
+    }
     if (result != 0 && ChartJob->LastError().code == InterruptedCode) {
         Outcome = TLinkOutcome::StoppedUnchanged;
     } else if (result != 0) {
@@ -215,7 +224,10 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
     Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
     const int result = ImportJob->Run(Meter.get());
     Record.Totals = ImportJob->Totals;
+    // The header's count, once one was read; a transfer that holds nothing says so itself.
+    Record.Expected = ImportJob->ItemCount > 0 ? ImportJob->ItemCount : -1;
     if (result == 0) {
+        Record.Reach = TRunReach::Imported;
         Record.Seal =
             SealOf(*ImportJob, marked, history.HistoryPath() + PathSeparator + HistoryLogName,
                    HistoryWarnings);

@@ -26,6 +26,9 @@ public:
     // file exclusively, never following a link. 0 or -1.
     int Open(const std::string& targetPath);
     bool IsOpen() const { return File.IsOpen(); }
+    // Whether an Open ever made the temporary file, committed or discarded since: a job that
+    // got that far had begun to write, and its run is one to keep a record of.
+    bool WasOpened() const { return Opened; }
     explicit operator bool() const { return IsOpen(); }
     // The last Open or Commit failed because another program holds the target (EBUSY): it
     // could not be written or put in place, and is as it was.
@@ -51,6 +54,7 @@ private:
     std::int64_t Started = 0;  // of which the system was asked to start writing so many
     bool WriteError = false;
     bool Busy = false;
+    bool Opened = false;
     std::string Target;
     std::string TempPath;
     std::uint32_t KeepMode = 0;

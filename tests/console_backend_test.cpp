@@ -118,11 +118,16 @@ TEST_F(ConsoleBackendTest, MessageBoxesBecomeOneLineOnTheirStream) {
     }
 }
 
-TEST_F(ConsoleBackendTest, PromptAsksUntilTheDirectoryExists) {
+TEST_F(ConsoleBackendTest, PromptAsksUntilItNamesAFile) {
     // A bare name is put in the working directory with the system's own separator.
-    const std::string inCwd = Utf8OfPath(std::filesystem::current_path() / "CHART.IIF");
+    const std::string inCwd = Utf8OfPath(std::filesystem::current_path() / "ferrox_prompt.iif");
     const std::string prompt = "Open Chart of Accounts (*.iif): ";
     const std::string missing = Dir.File("missing");
+    const std::string folder = Dir.File("books");
+    std::filesystem::create_directory(PathOfUtf8(folder));
+    Dir.Write("CHART.IIF", "chart");
+    Dir.Write("no line end.iif", "chart");
+    WriteWholeFile(inCwd, "chart");
     struct TCase {
         std::string Input;
         std::optional<std::string> Chosen; // nothing: cancelled
@@ -131,13 +136,18 @@ TEST_F(ConsoleBackendTest, PromptAsksUntilTheDirectoryExists) {
     const TCase cases[] = {
         {"", std::nullopt, prompt},
         {"\n", std::nullopt, prompt},
-        {"CHART.IIF\n", inCwd, prompt},
+        {"ferrox_prompt.iif\n", inCwd, prompt},
         {Dir.File("CHART.IIF") + "\r\n", Dir.File("CHART.IIF"), prompt},
         {Dir.File("no line end.iif"), Dir.File("no line end.iif"), prompt},
         {missing + "/CHART.IIF\n" + Dir.File("CHART.IIF") + "\n", Dir.File("CHART.IIF"),
          prompt + "The directory " + missing + " does not exist.\n" + prompt},
         {missing + "/CHART.IIF\n", std::nullopt,
          prompt + "The directory " + missing + " does not exist.\n" + prompt},
+        // A directory, or a file that is not there, is a slip to type again, never an answer.
+        {folder + "\n" + Dir.File("CHRT.IIF") + "\n" + Dir.File("CHART.IIF") + "\n",
+         Dir.File("CHART.IIF"),
+         prompt + folder + " is a directory, not a file.\n" + prompt + "The file " +
+             Dir.File("CHRT.IIF") + " does not exist.\n" + prompt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Input);
@@ -152,6 +162,7 @@ TEST_F(ConsoleBackendTest, PromptAsksUntilTheDirectoryExists) {
         EXPECT_EQ(FileName, c.Chosen.value_or("unchanged"));
         EXPECT_EQ(err.Text(), c.Said);
     }
+    std::filesystem::remove(PathOfUtf8(inCwd));
 }
 
 #ifdef _WIN32
@@ -177,6 +188,7 @@ TEST_F(ConsoleBackendTest, PromptExpandsTheHomeDirectory) {
     const std::optional<std::string> saved =
         oldHome != nullptr ? std::optional<std::string>(oldHome) : std::nullopt;
     SetVariable(HomeVariable, Dir.Path().c_str());
+    Dir.Write("CHART.IIF", "chart");
     Type("~/CHART.IIF\n");
     TConsoleBackend console(Options);
     std::uint32_t error = 0;

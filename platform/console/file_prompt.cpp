@@ -3,6 +3,7 @@
 #include "jobs/system.h"
 #include "platform/console/line_editor.h"
 
+#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -121,6 +122,23 @@ bool WantsDirectory(const OPENFILENAME& request) {
     return (request.Flags & OFN_PATHMUSTEXIST) != 0;
 }
 
+// Why a typed path cannot answer the request, as the prompt tells it before asking again; ""
+// when it can. An open request wants a file to open: a directory, or a name that leads nowhere,
+// is a slip of the typist's, never a choice to end the run with.
+std::string Refusal(const OPENFILENAME& request, const std::string& path) {
+    if (WantsDirectory(request) && !DirectoryExists(path)) {
+        return "The directory " + ContainingFolder(path) + " does not exist.";
+    }
+    const TFileStatus status = System().PathStatus(path, TLinks::Follow);
+    if (status.Error == 0 && status.Type == TFileType::Directory) {
+        return path + " is a directory, not a file.";
+    }
+    if (status.Error == ENOENT) {
+        return "The file " + path + " does not exist.";
+    }
+    return {};
+}
+
 bool Answer(OPENFILENAME& request, const std::string& path, std::uint32_t* extendedError) {
     if (request.lpstrFile == nullptr) {
         SetError(extendedError, CDERR_DIALOGFAILURE);
@@ -176,11 +194,10 @@ bool AnswerAtPrompt(std::FILE* in, std::FILE* err, OPENFILENAME& request,
             return false;
         }
         const std::string full = Absolute(ExpandHome(path));
-        if (!WantsDirectory(request) || DirectoryExists(full)) {
+        const std::string refusal = Refusal(request, full);
+        if (refusal.empty()) {
             return Answer(request, full, extendedError);
         }
-        const std::string complaint =
-            "The directory " + ContainingFolder(full) + " does not exist.\n";
-        System().WriteText(err, complaint);
+        System().WriteText(err, refusal + "\n");
     }
 }

@@ -11,9 +11,11 @@
 // Answers the request with the given path; fails with FNERR_INVALIDFILENAME when the request
 // wants an existing directory and the path's directory does not exist.
 bool AnswerWithPath(const std::string& path, OPENFILENAME& request, std::uint32_t* extendedError);
-// Asks on err and reads the answer from in until it names an existing directory; an empty
-// answer or the end of the input (Ctrl+D, which at a terminal ends the line first) cancels. At a
-// terminal the line can be edited, and Tab completes a path, where the build has a line editor.
+// Asks on err and reads the answer from in until it names a file that exists (in an existing
+// directory, when the request wants one): a directory, a missing file or a missing directory is
+// told and asked for again. An empty answer or the end of the input (Ctrl+D, which at a terminal
+// ends the line first) cancels. At a terminal the line can be edited, Tab completes a path and
+// the arrow keys walk the answers of earlier runs, where the build has a line editor.
 bool AnswerAtPrompt(std::FILE* in, std::FILE* err, OPENFILENAME& request,
                     std::uint32_t* extendedError);
 // The path an answer at the prompt means, as a file manager or a shell pastes it: blanks around
