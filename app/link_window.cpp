@@ -195,6 +195,8 @@ bool TLinkWindow::ExportChart() {
         Record.Reach = result == 0 ? TRunReach::ChartWritten : TRunReach::ChartStarted;
     }
     if (result != 0 && ChartJob->LastError().code == InterruptedCode) {
+        // Its last state before the interruption's line says what the phase did.
+        Meter->Stopped();
         Outcome = TLinkOutcome::StoppedUnchanged;
     } else if (result != 0) {
         // The progress dialog stays on the screen behind the error.
@@ -235,6 +237,7 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
     const JobError& error = ImportJob->LastError();
     if (result != 0 && error.code == InterruptedCode) {
         Outcome = TLinkOutcome::StoppedAfterChart;
+        Meter->Stopped();
         Meter.reset();
     } else if (result != 0) {
         Record.Outcome = OneLineOutcome(error.caption, error.text);

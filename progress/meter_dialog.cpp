@@ -10,6 +10,7 @@
 namespace {
 
 constexpr std::string_view CompletedSuffix = " completed!";
+constexpr std::string_view StoppedSuffix = " stopped";
 
 constexpr std::string_view PercentSuffix = "% complete";
 
@@ -124,6 +125,18 @@ void TMeterDialog::Saving(std::string_view fileName) {
     if (HWindow != nullptr) {
         UpdateWindow(HWindow);
         SetWindowNote(HWindow, "Saving " + std::string(fileName));
+    }
+}
+
+void TMeterDialog::Stopped() {
+    if (EndsWith(StatusLine, CompletedSuffix)) {
+        StatusLine.resize(StatusLine.size() - CompletedSuffix.size());
+    }
+    if (!EndsWith(StatusLine, StoppedSuffix)) {
+        StatusLine += StoppedSuffix;
+    }
+    if (HWindow != nullptr) {
+        SetWindowText(GetDlgItem(HWindow, StatusControlId), StatusLine);
     }
 }
 

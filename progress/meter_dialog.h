@@ -26,6 +26,9 @@ public:
     void Update(long long position) override;
     // The texts stay; a backend that shows notes says that the file is being saved.
     void Saving(std::string_view fileName) override;
+    // The phase was asked to stop before its file was put in place: the status says it stopped,
+    // never "completed!", which a phase that counted all its items shows until then.
+    void Stopped();
 
     void SetupWindow() override;
     void CenterOnScreen();

@@ -1,16 +1,20 @@
 #include "platform/console/console_backend.h"
 #include "platform/console/file_prompt.h"
 
+#include "app/console_front_end.h"
 #include "platform/windows_api.h"
 #include "progress/meter_dialog.h"
 #include "resources/meter_template.h"
 #include "resources/program_resources.h"
+#include "tests/support/forwarding_system.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/transfer_fixture.h"
 #include "tests/support/utf8_path.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -474,4 +478,75 @@ TEST_F(LiveLineTest, NothingIsPrintedForDialogsWithoutIt) {
     Meter.reset();
     EXPECT_EQ(Err.Text(), "");
     EXPECT_EQ(Out.Text(), "");
+}
+
+namespace {
+
+// A terminal run whose stop request comes just as a phase has read its source to the end: at its
+// last safe point, when every item was counted and the gauge is full, but before its file is put
+// in place.
+class TStopAtTheLastSafePoint : public TForwardingSystem {
+public:
+    TStopAtTheLastSafePoint(std::string source, std::FILE* err)
+        : Source(std::move(source)), Err(err) {}
+
+    TOpenResult Open(const std::string& path, TOpenMode mode) override {
+        const TOpenResult opened = TForwardingSystem::Open(path, mode);
+        if (path == Source && opened.Error == 0 && !Read) {
+            Handle = opened.File.Raw();
+        }
+        return opened;
+    }
+    int Close(TFileHandle file) override {
+        Read = Read || file.Raw() == Handle;
+        return TForwardingSystem::Close(file);
+    }
+    int Interruption() override { return Read ? SIGINT : 0; }
+    void CatchInterruptions() override {}
+    bool IsTerminal(std::FILE* stream) override { return stream == Err; }
+    int TerminalWidth(std::FILE*) override { return 200; }
+
+private:
+    std::string Source;
+    std::FILE* Err;
+    std::intptr_t Handle = TFileHandle::Closed;
+    bool Read = false;
+};
+
+} // namespace
+
+TEST(LiveLineOfARun, EndsAPhaseStoppedAtItsLastSafePointAsStopped) {
+    const std::string full = "[####################]  ";
+    const struct {
+        const char* Source;
+        std::string Drawn; // the live line's last state
+        std::string Said;  // the line that follows it
+    } cases[] = {
+        {"CHART.IIF",
+         "Export Chart of Account  Writing GLCOAT.DAT stopped  " + full +
+             "Writing item 100% complete",
+         "Interrupted: nothing was changed; GLXFER.DAT still waits to be linked."},
+        {"GLXFER.DAT",
+         "Import ORB Data  Reading GLXFER.DAT stopped  " + full + "Converting item 100% complete",
+         "Interrupted after GLCOAT.DAT was written; GLXFER.DAT still waits to be linked."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Source);
+        const TTempDir dir;
+        dir.Write("CHART.IIF", ChartFile({{"4000", "Sales"}}));
+        dir.Write("GLXFER.DAT", TransferFile("000002", BalancedTransaction()));
+        const TStream out;
+        const TStream err;
+        TStopAtTheLastSafePoint system(dir.File(c.Source), err.Get());
+        int status = -1;
+        {
+            const TSystemOverride over(system);
+            status = RunConsole({dir.File("CHART.IIF")}, {stdin, out.Get(), err.Get()});
+        }
+        EXPECT_EQ(status, 130);
+        const std::string said = err.Text();
+        EXPECT_THAT(said, ::testing::EndsWith("\r" + c.Drawn + "\n" + c.Said + "\n"));
+        const std::string last = said.substr(said.rfind('\r'));
+        EXPECT_THAT(last, ::testing::Not(::testing::HasSubstr("completed")));
+    }
 }
