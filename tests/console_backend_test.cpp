@@ -1,5 +1,7 @@
 #include "platform/console/console_backend.h"
 #include "platform/console/file_prompt.h"
+#include "platform/console/line_editor.h"
+#include "platform/console/prompt_history.h"
 
 #include "app/console_front_end.h"
 #include "platform/windows_api.h"
@@ -7,6 +9,7 @@
 #include "resources/meter_template.h"
 #include "resources/program_resources.h"
 #include "tests/support/forwarding_system.h"
+#include "tests/support/memory_system.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
 #include "tests/support/utf8_path.h"
@@ -549,4 +552,75 @@ TEST(LiveLineOfARun, EndsAPhaseStoppedAtItsLastSafePointAsStopped) {
         const std::string last = said.substr(said.rfind('\r'));
         EXPECT_THAT(last, ::testing::Not(::testing::HasSubstr("completed")));
     }
+}
+
+TEST(LineEditor, SharesNoHalfCharacterAndNoHalfEscape) {
+    const struct {
+        std::vector<std::string> Texts;
+        std::string Shared;
+    } cases[] = {
+        {{"~/bookkeeping/", "~/books/"}, "~/book"},
+        {{"B\xc3\xbc"
+          "cher/",
+          "B\xc3\xbc"
+          "ro/"},
+         "B\xc3\xbc"},
+        // \xc3\xa4 and \xc3\xb6 share their first byte, which is no character.
+        {{"\xc3\xa4", "\xc3\xb6"}, ""},
+        {{"my\\ books/", "my\\\"quoted\\\"/"}, "my"},
+        {{"a\\\\b", "a\\\\c"}, "a\\\\"},
+        {{"only/"}, "only/"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SharedStart(c.Texts), c.Shared) << c.Shared;
+    }
+}
+
+#ifndef _WIN32
+// Tab's completions come through the system, as the prompt's every other look at the files.
+TEST(PathCompletions, AreTheNamesThatContinueTheWord) {
+    TMemorySystem memory;
+    memory.MakeDirectories("/home/u/books");
+    memory.MakeDirectories("/home/u/my books");
+    memory.PutFile("/home/u/books/CHART.IIF", "chart");
+    memory.PutFile("/home/u/.hidden", "");
+    memory.SetHomeDirectory("/home/u");
+    ASSERT_EQ(memory.SetWorkingDirectory("/home/u"), 0);
+    const TSystemOverride over(memory);
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"~/bo", {"~/books/"}},
+        {"/home/u/my", {"/home/u/my\\ books/"}},
+        {"/home/u/my\\ b", {"/home/u/my\\ books/"}},
+        {"", {"books/", "my\\ books/"}},
+        {".", {".hidden"}},
+        {"books/", {"books/CHART.IIF"}},
+        {"/nowhere/x", {}},
+    };
+    for (const auto& [word, found] : cases) {
+        EXPECT_EQ(PathCompletions(word), found) << word;
+    }
+}
+#endif
+
+// The newest answers, each once, in a file that is made with its folders on first use.
+TEST(PromptHistory, KeepsTheNewestHundredAnswersOnce) {
+    TMemorySystem memory;
+    memory.MakeDirectories("/home/u");
+    memory.SetStateDirectory("/home/u/.local/state");
+    const TSystemOverride over(memory);
+    const std::optional<std::string> path = AnswerHistoryPath();
+    ASSERT_EQ(path, "/home/u/.local/state/ferrox/history");
+    EXPECT_EQ(ReadAnswerHistory(*path), std::vector<std::string>{});
+    for (int n = 1; n <= 105; ++n) {
+        KeepAnswer(*path, "/books/" + std::to_string(n) + "/CHART.IIF");
+    }
+    KeepAnswer(*path, "/books/50/CHART.IIF");
+    KeepAnswer(*path, "");
+    const std::vector<std::string> kept = ReadAnswerHistory(*path);
+    ASSERT_EQ(kept.size(), 100u);
+    EXPECT_EQ(kept.front(), "/books/6/CHART.IIF");
+    EXPECT_EQ(kept[kept.size() - 2], "/books/105/CHART.IIF");
+    EXPECT_EQ(kept.back(), "/books/50/CHART.IIF");
+    EXPECT_EQ(memory.ListDirectory("/home/u/.local/state/ferrox").Names,
+              std::vector<std::string>{"history"});
 }

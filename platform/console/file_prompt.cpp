@@ -2,7 +2,9 @@
 
 #include "jobs/system.h"
 #include "platform/console/line_editor.h"
+#include "platform/console/prompt_history.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string_view>
@@ -68,25 +70,21 @@ std::string Unescaped(std::string_view text) {
 #endif
 }
 
-// Answers the prompt at the terminal, the plain way or with the line editor.
-std::optional<std::string> Ask(std::FILE* in, std::FILE* err, const std::string& prompt) {
-    const bool terminal = System().IsTerminal(in);
-    std::optional<std::string> answer;
-    if (System().Interruption() != 0) {
-        // Asked to stop before the question: nobody waits for a key.
-    } else if (terminal && HasLineEditor()) {
-        answer = EditLine(in, err, prompt);
-    } else {
-        System().WriteText(err, prompt);
-        std::fflush(err);
-        answer = ReadAnswer(in);
+// A name as it is typed at the prompt, so that PathOfAnswer takes it back as it is: blanks,
+// quotes and backslashes escaped with a backslash, as a shell completes them.
+std::string Escaped(std::string_view name) {
+#ifdef _WIN32
+    return std::string(name);
+#else
+    std::string typed;
+    for (const char c : name) {
+        if (c == ' ' || c == '\t' || c == '\\' || c == '\'' || c == '"') {
+            typed += '\\';
+        }
+        typed += c;
     }
-    // The shell's prompt that follows starts on a line of its own.
-    if (!answer && terminal) {
-        System().WriteText(err, "\n");
-        std::fflush(err);
-    }
-    return answer;
+    return typed;
+#endif
 }
 
 std::string ExpandHome(const std::string& answer) {
@@ -96,6 +94,36 @@ std::string ExpandHome(const std::string& answer) {
     }
     if (answer.size() == 1 || answer[1] == '/') {
         return *home + answer.substr(1);
+    }
+    return answer;
+}
+
+// Answers the prompt at the terminal, the plain way or with the line editor.
+std::optional<std::string> Ask(std::FILE* in, std::FILE* err, const std::string& prompt) {
+    const bool terminal = System().IsTerminal(in);
+    std::optional<std::string> answer;
+    if (System().Interruption() != 0) {
+        // Asked to stop before the question: nobody waits for a key.
+    } else if (terminal && HasLineEditor()) {
+        const std::optional<std::string> history = AnswerHistoryPath();
+        TLineEditing editing;
+        editing.Complete = PathCompletions;
+        if (history) {
+            editing.Earlier = ReadAnswerHistory(*history);
+        }
+        answer = EditLine(in, err, prompt, editing);
+        if (answer && history && !PathOfAnswer(*answer).empty()) {
+            KeepAnswer(*history, *answer);
+        }
+    } else {
+        System().WriteText(err, prompt);
+        std::fflush(err);
+        answer = ReadAnswer(in);
+    }
+    // The shell's prompt that follows starts on a line of its own.
+    if (!answer && terminal) {
+        System().WriteText(err, "\n");
+        std::fflush(err);
     }
     return answer;
 }
@@ -150,6 +178,34 @@ bool Answer(OPENFILENAME& request, const std::string& path, std::uint32_t* exten
 }
 
 } // namespace
+
+std::vector<std::string> PathCompletions(const std::string& word) {
+    // The folder part as typed stays as it is; only the name after it is completed.
+#ifdef _WIN32
+    const std::size_t cut = word.find_last_of("/\\");
+#else
+    const std::size_t cut = word.rfind('/');
+#endif
+    const std::string typedFolder = cut == std::string::npos ? "" : word.substr(0, cut + 1);
+    const std::string start = Unescaped(word.substr(typedFolder.size()));
+    const std::string folder = ExpandHome(Unescaped(typedFolder));
+    const TListing listing = System().ListDirectory(folder);
+    std::vector<std::string> found;
+    if (listing.Error != 0) {
+        return found;
+    }
+    for (const std::string& name : listing.Names) {
+        // Hidden names only for a word that asks for them, as shells do.
+        if (!name.starts_with(start) || (name.starts_with('.') && !start.starts_with('.'))) {
+            continue;
+        }
+        const TFileStatus status = System().PathStatus(folder + name, TLinks::Follow);
+        const bool directory = status.Error == 0 && status.Type == TFileType::Directory;
+        found.push_back(typedFolder + Escaped(name) + (directory ? "/" : ""));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
 
 std::string PathOfAnswer(std::string_view answer) {
     while (!answer.empty() && IsBlank(answer.front())) {

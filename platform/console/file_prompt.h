@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Answers the request with the given path; fails with FNERR_INVALIDFILENAME when the request
 // wants an existing directory and the path's directory does not exist.
@@ -23,6 +24,11 @@ bool AnswerAtPrompt(std::FILE* in, std::FILE* err, OPENFILENAME& request,
 // escaped characters (" '/b/CHART.IIF' " is /b/CHART.IIF, /b/MY\ CHART.IIF is /b/MY CHART.IIF).
 // Backslashes stay on Windows, where they separate the folders.
 std::string PathOfAnswer(std::string_view answer);
+// What Tab makes of a word at the prompt: the names in its folder ("" the working directory, "~"
+// the home folder) that start with its last part, as the word would read completed, blanks and
+// quotes escaped; a directory's with "/" behind it. Hidden names only when the part starts with
+// ".". Sorted; looked up through the system, as every other look at the files.
+std::vector<std::string> PathCompletions(const std::string& word);
 // The prompt for a request: its title and the pattern of its chosen filter,
 // "Open Chart of Accounts (*.iif): ".
 std::string PromptText(const OPENFILENAME& request);
