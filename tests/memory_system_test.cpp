@@ -3,6 +3,7 @@
 // temporary directory too, so the two cannot drift apart.
 
 #include "app/console_front_end.h"
+#include "jobs/file_paths.h"
 #include "jobs/link_history.h"
 #include "jobs/system.h"
 #include "tests/support/iif_assertions.h"
@@ -539,10 +540,14 @@ TEST(MemorySystem, ALinkOnADiskWithoutHardLinksKeepsWholeCopies) {
             EXPECT_EQ(memory.FileBytes(folders[0] + "/" + name),
                       memory.FileBytes(std::string("/books/") + name));
         }
+        // The history joins the names it makes with the system's own separator.
+        std::string copy = folders[0] + "/GLXFER.IIF";
+        std::replace(copy.begin() + static_cast<long>(std::string("/books/").size()), copy.end(),
+                     '/', PathSeparator);
         bool replacedWhole = false;
         for (const TSystemCall& call : memory.Log()) {
-            replacedWhole = replacedWhole || (call.Kind == TCallKind::Replace &&
-                                              call.OtherPath == folders[0] + "/GLXFER.IIF");
+            replacedWhole =
+                replacedWhole || (call.Kind == TCallKind::Replace && call.OtherPath == copy);
         }
         EXPECT_TRUE(replacedWhole) << "the copy got its name by a rename";
     }

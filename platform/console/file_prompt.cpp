@@ -87,6 +87,19 @@ std::string Escaped(std::string_view name) {
 #endif
 }
 
+// An answer as the history keeps it: without the blanks around it (Tab leaves one behind a file's
+// name), so that the same path typed twice is kept once; a blank that a backslash keeps stays.
+std::string WithoutBlanksAround(std::string_view answer) {
+    while (!answer.empty() && IsBlank(answer.front())) {
+        answer.remove_prefix(1);
+    }
+    while (!answer.empty() && IsBlank(answer.back()) &&
+           !(answer.size() >= 2 && answer[answer.size() - 2] == '\\')) {
+        answer.remove_suffix(1);
+    }
+    return std::string(answer);
+}
+
 std::string ExpandHome(const std::string& answer) {
     const std::optional<std::string> home = System().HomeDirectory();
     if (!home || answer.empty() || answer[0] != '~') {
@@ -113,7 +126,7 @@ std::optional<std::string> Ask(std::FILE* in, std::FILE* err, const std::string&
         }
         answer = EditLine(in, err, prompt, editing);
         if (answer && history && !PathOfAnswer(*answer).empty()) {
-            KeepAnswer(*history, *answer);
+            KeepAnswer(*history, WithoutBlanksAround(*answer));
         }
     } else {
         System().WriteText(err, prompt);
