@@ -91,6 +91,19 @@ std::optional<std::string> ChosenChart(const TCommandLine& parsed, std::string& 
     return path;
 }
 
+// A directory named as the chart is refused before the run, which would otherwise start on it
+// and fail to read it; the name is the user's mistake, told as such.
+bool IsDirectory(const std::string& path) {
+    const TFileStatus status = System().PathStatus(path, TLinks::Follow);
+    return status.Error == 0 && status.Type == TFileType::Directory;
+}
+
+int NotAChart(std::FILE* err, TConsoleProgram program, const std::string& path) {
+    Print(err, std::string(ProgramName(program)) + ": " + path +
+                   " is a directory, not a chart of accounts file\n");
+    return ExitJobFailed;
+}
+
 void ReportStopped(std::FILE* err, TLinkOutcome outcome, const std::string& chart,
                    TChartKind kind) {
     Print(err, StoppedText(outcome, chart, kind) + "\n");
@@ -221,6 +234,9 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
         const std::optional<std::string> path = ChosenChart(parsed, problem);
         if (!path) {
             return UsageError(streams.Err, program, problem);
+        }
+        if (IsDirectory(*path)) {
+            return NotAChart(streams.Err, program, *path);
         }
         if (parsed.Check) {
             return RunCheck(*path, streams.Out);

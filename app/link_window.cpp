@@ -156,7 +156,10 @@ void TLinkWindow::RunLink() {
     const TLinkPaths paths = DeriveLinkPaths(FileName);
     ChartJob = std::make_unique<TChartExport>(paths.Chart, paths.ChartExport);
     ImportJob = std::make_unique<TTransferImport>(paths.Transfer, paths.Import);
-    if (OpenLinkFiles() && ExportChart()) {
+    const bool opened = OpenLinkFiles();
+    // The link's folder and its log line carry the moment the chart export begins.
+    history.Begin(System().LocalDateTimeNow());
+    if (opened && ExportChart()) {
         NoteRunProgress(TRunProgress::ChartWritten, FileName);
         if (!StopsHere(TLinkOutcome::StoppedAfterChart)) {
             ImportTransfer(history);
@@ -165,7 +168,11 @@ void TLinkWindow::RunLink() {
     // Destroying the import also ends the account index.
     ImportJob.reset();
     ChartJob.reset();
-    LogRun(history);
+    // A run that ended before the chart export opened GLCOAT.DAT changed nothing: it leaves
+    // no history behind, only its box.
+    if (Record.Reach != TRunReach::None) {
+        LogRun(history);
+    }
 }
 
 // Before anything is changed, the run opens every file it will change as it will need it: the
@@ -244,7 +251,12 @@ bool TLinkWindow::ExportChart() {
     const int result = ChartJob->Run(Meter.get());
     Record.Accounts = ChartJob->ItemCount;
     ChartKind = ChartJob->Kind;
+    if (ChartJob->TargetFile.WasOpened()) {
+        Record.Reach = result == 0 ? TRunReach::ChartWritten : TRunReach::ChartStarted;
+    }
     if (result != 0 && ChartJob->LastError().code == InterruptedCode) {
+        // Its last state before the interruption's line says what the phase did.
+        Meter->Stopped();
         Outcome = TLinkOutcome::StoppedUnchanged;
     } else if (result != 0) {
         // The progress dialog stays on the screen behind the error.
@@ -279,7 +291,10 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
     Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
     const int result = ImportJob->Run(Meter.get());
     Record.Totals = ImportJob->Totals;
+    // The header's count, once one was read; a transfer that holds nothing says so itself.
+    Record.Expected = ImportJob->ItemCount > 0 ? ImportJob->ItemCount : -1;
     if (result == 0) {
+        Record.Reach = TRunReach::Imported;
         Record.Seal =
             SealOf(*ImportJob, marked, history.HistoryPath() + PathSeparator + HistoryLogName,
                    HistoryWarnings);
@@ -287,6 +302,7 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
     const JobError& error = ImportJob->LastError();
     if (result != 0 && error.code == InterruptedCode) {
         Outcome = TLinkOutcome::StoppedAfterChart;
+        Meter->Stopped();
         Meter.reset();
     } else if (result != 0) {
         Record.Outcome = OneLineOutcome(error.caption, error.text);

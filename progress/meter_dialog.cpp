@@ -10,6 +10,7 @@
 namespace {
 
 constexpr std::string_view CompletedSuffix = " completed!";
+constexpr std::string_view StoppedSuffix = " stopped";
 
 constexpr std::string_view PercentSuffix = "% complete";
 
@@ -145,6 +146,18 @@ void TMeterDialog::Waiting(std::string_view status) {
                   status.empty() ? StatusLine : std::string(status));
     // The wait holds up the message loop: what it says is drawn now.
     UpdateWindow(HWindow);
+}
+
+void TMeterDialog::Stopped() {
+    if (EndsWith(StatusLine, CompletedSuffix)) {
+        StatusLine.resize(StatusLine.size() - CompletedSuffix.size());
+    }
+    if (!EndsWith(StatusLine, StoppedSuffix)) {
+        StatusLine += StoppedSuffix;
+    }
+    if (HWindow != nullptr) {
+        SetWindowText(GetDlgItem(HWindow, StatusControlId), StatusLine);
+    }
 }
 
 void TMeterDialog::ShowCount(long long position) {

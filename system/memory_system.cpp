@@ -81,6 +81,7 @@ void TMemorySystem::SetDefaults() {
     Terminal = false;
     Width = 0;
     Home.reset();
+    State.reset();
     HardLinks = true;
     RemovesOpen = true;
     Caught.store(0);
