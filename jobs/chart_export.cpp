@@ -139,15 +139,9 @@ bool TChartExport::ReadAccountList(TJobProgress* meter, long long& lines, long l
         if (account.Kind != TAccountLineKind::Account) {
             continue;
         }
-        if (accounts == MaxChartAccounts) {
-            Fail(TooManyAccountsText, SourcePath);
+        if (!KeepAccount(account, first, accounts)) {
             return false;
         }
-        const std::string_view number = TakeAccount(account);
-        if (Observer != nullptr) {
-            Observer->AccountRead(first, account, number);
-        }
-        ++accounts;
     }
     return true;
 }
@@ -198,16 +192,24 @@ bool TChartExport::ReadAccounts(TJobProgress* meter, long long& lines, const TCh
         if (account.Kind == TAccountLineKind::NoAccount) {
             continue;
         }
-        if (accounts == MaxChartAccounts) {
-            Fail(TooManyAccountsText, SourcePath);
+        if (!KeepAccount(account, lines, accounts)) {
             return false;
         }
-        const std::string_view number = TakeAccount(account);
-        if (Observer != nullptr) {
-            Observer->AccountRead(lines, account, number);
-        }
-        ++accounts;
     }
+    return true;
+}
+
+// Puts the account into the index and tells the observer; false after reporting too many.
+bool TChartExport::KeepAccount(const TAccountLine& account, long long line, long long& accounts) {
+    if (accounts == MaxChartAccounts) {
+        Fail(TooManyAccountsText, SourcePath);
+        return false;
+    }
+    const std::string_view number = TakeAccount(account);
+    if (Observer != nullptr) {
+        Observer->AccountRead(line, account, number);
+    }
+    ++accounts;
     return true;
 }
 

@@ -67,6 +67,7 @@ private:
     bool ReadRestOfRecord(TJobProgress* meter, long long& lines, TCsvRecord& record);
     // No account was found: why, in the words that fit what the file holds.
     void FailNoAccounts();
+    bool KeepAccount(const TAccountLine& account, long long line, long long& accounts);
     std::string_view TakeAccount(const TAccountLine& account);
     // The placeholder for the header, then every account line in index order. 0 or -1.
     int WriteAccounts(TJobProgress* meter);

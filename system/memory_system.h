@@ -246,6 +246,7 @@ private:
     TOpenResult Opened(TSystemCall& call, std::uint64_t file, bool reads, bool writes,
                        bool appends);
     TOpenResult Create(TSystemCall& call, const TResolved& where, bool appends);
+    int TakeLock(TCallKind kind, TFileHandle file, int busy);
     int WriteBytes(TCallKind kind, TFileHandle file, std::int64_t offset, std::string_view bytes);
     TFileStatus StatusOf(std::uint64_t file) const;
     void SetDefaults();
