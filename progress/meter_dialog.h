@@ -47,6 +47,7 @@ public:
 
 private:
     void ShowCount(long long position);
+    void Publish(const std::string& status);
     void ShowPercent(long long position);
 
     // What the percentage mode last showed, so that an update that would show the same again

@@ -409,6 +409,16 @@ TEST_F(LiveLineTest, FitsEveryWidthAndKeepsTheCounterWhole) {
     }
 }
 
+// The counter's figure is what the dialog says it is, not the first digits found in its text: a
+// label with a figure of its own stays the label.
+TEST_F(LiveLineTest, TakesTheCounterAsTheDialogTellsIt) {
+    Install(true, std::chrono::milliseconds(0), 16);
+    Meter->Start("Import ORB Data", "Reading GLXFER.DAT", "Batch 7 item ", PercentMode, true, 4, 0);
+    Meter->Update(2);
+    Meter.reset();
+    EXPECT_THAT(Err.Text(), ::testing::EndsWith("\r50% complete\n"));
+}
+
 TEST_F(LiveLineTest, CountsAloneBelowTwentyColumns) {
     Install(true, std::chrono::milliseconds(0), 19);
     Meter->Start("Export Chart of Account", "Scanning source file", "Reading item ", CountMode,
