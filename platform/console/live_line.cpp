@@ -88,22 +88,6 @@ std::string GaugeBar(int position, int cells) {
            std::string(static_cast<std::size_t>(cells) - filledCells, '.') + "]";
 }
 
-std::string LiveLineText(HWND dialog, int barCells) {
-    std::string line;
-    Append(line, dialog->Text);
-    for (HWND control : dialog->Children) {
-        if (!control->Visible || IsFrame(control)) {
-            continue;
-        }
-        if (const auto* gauge = ProcOf<TMeterControl>(control)) {
-            Append(line, GaugeBar(gauge->Position(), barCells));
-        } else {
-            Append(line, control->Text);
-        }
-    }
-    return line;
-}
-
 TLineParts LineParts(HWND dialog) {
     TLineParts parts;
     parts.Title = dialog->Text;

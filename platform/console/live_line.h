@@ -67,8 +67,5 @@ TLineParts LineParts(HWND dialog);
 // figure, the status, which names the step; what is left is cut. Below 20 columns the counter
 // alone is shown.
 std::string FitLine(const TLineParts& parts, int columns);
-// The text of the line for a dialog: caption, control texts and gauges in template order,
-// separated by two blanks; frames and empty texts are left out.
-std::string LiveLineText(HWND dialog, int barCells = 20);
 // A gauge's position from 0 to 100 as a bar of so many cells.
 std::string GaugeBar(int position, int cells = 20);
