@@ -124,17 +124,30 @@ void TAccountIndex::PrefetchPlace(std::string_view number) const {
     }
 }
 
-void TAccountIndex::PrefetchEntry(std::string_view number) const {
+// The slot of the number, when the table holds it; the place was fetched before.
+const TAccountIndex::TSlot* TAccountIndex::SlotAhead(std::string_view number) const {
     if (!Prepared || Table.empty()) {
-        return;
+        return nullptr;
     }
     const std::uint32_t hash = HashOf(LookupNumberOf(number));
     const std::size_t mask = Table.size() - 1;
     for (std::size_t at = hash & mask; Table[at].Entry != 0; at = (at + 1) & mask) {
         if (Table[at].Hash == hash) {
-            __builtin_prefetch(Texts.data() + Entries[EntryOf(Table[at])].Offset);
-            return;
+            return &Table[at];
         }
+    }
+    return nullptr;
+}
+
+void TAccountIndex::PrefetchEntry(std::string_view number) const {
+    if (const TSlot* slot = SlotAhead(number)) {
+        __builtin_prefetch(&Entries[EntryOf(*slot)]);
+    }
+}
+
+void TAccountIndex::PrefetchText(std::string_view number) const {
+    if (const TSlot* slot = SlotAhead(number)) {
+        __builtin_prefetch(Texts.data() + Entries[EntryOf(*slot)].Offset);
     }
 }
 

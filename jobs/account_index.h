@@ -95,10 +95,11 @@ public:
     // The name when the number names exactly one account; nothing otherwise.
     std::optional<std::string_view> FindPreparedName(std::string_view number) const;
     // Hints for a look-up coming soon, so that the memory it needs is fetched while other work
-    // goes on: first the table's place for the number, then (once that is near) its entry.
-    // Neither changes anything; both cost a hash.
+    // goes on, each once the one before has come near: the table's place for the number, its
+    // entry, its texts. None changes anything; each costs a hash.
     void PrefetchPlace(std::string_view number) const;
     void PrefetchEntry(std::string_view number) const;
+    void PrefetchText(std::string_view number) const;
 
 private:
     friend class TAccountWalk;
@@ -123,6 +124,7 @@ private:
     void SortWalk();
     void BuildTable();
     const TSlot* Probe(std::string_view number) const;
+    const TSlot* SlotAhead(std::string_view number) const;
     const TSlot* Probe(std::string_view number, std::uint32_t hash) const; // table not empty
     static std::size_t EntryOf(const TSlot& slot) { return (slot.Entry & ~AmbiguousBit) - 1; }
 

@@ -238,13 +238,15 @@ bool ConvertRecord(std::string& out, std::string_view record, long long recordIn
     return teller.Clean;
 }
 
-// The entry of the record two ahead, whose table place was fetched two records before, and the
-// table place of the record four ahead.
+// Three stages, two records apart, so that each finds what the one before fetched: the texts of
+// the record two ahead, the entry of the record four ahead, the table place of the record six
+// ahead.
 void FetchAccountsAhead(std::string_view ahead, const TAccountIndex& index) {
     constexpr std::size_t AccountOffset = GlxferLayout::AccountField.Offset;
     constexpr std::size_t AccountWidth = GlxferLayout::AccountField.Width;
-    constexpr std::size_t EntryDistance = 2;
-    constexpr std::size_t PlaceDistance = 4;
+    constexpr std::size_t TextDistance = 2;
+    constexpr std::size_t EntryDistance = 4;
+    constexpr std::size_t PlaceDistance = 6;
     if (ahead.size() <= GlxferLineLength) {
         return;
     }
@@ -260,6 +262,9 @@ void FetchAccountsAhead(std::string_view ahead, const TAccountIndex& index) {
         return true;
     };
     std::string_view number;
+    if (accountOf(TextDistance, number)) {
+        index.PrefetchText(number);
+    }
     if (accountOf(EntryDistance, number)) {
         index.PrefetchEntry(number);
     }
