@@ -4,6 +4,7 @@
 // changed since keeps what it holds of value, and only what holds nothing goes.
 
 #include "app/console_front_end.h"
+#include "jobs/file_paths.h"
 #include "jobs/history_repair.h"
 #include "jobs/link_history.h"
 #include "system/memory_system.h"
@@ -320,7 +321,8 @@ TEST(HistoryRepair, ALeftoverIsCompletedOnlyFromItsOwnFilesAndRemovedOnlyWhenItH
             EXPECT_EQ(Names(memory, folder), leftover.Left);
         }
         const std::vector<std::string> lines = RepairLines(memory);
-        const std::string path = History + "2026-12-21_09-30-00";
+        // As the run names it, joined with the system's separator.
+        const std::string path = Books + HistoryFolderName + PathSeparator + "2026-12-21_09-30-00";
         if (*leftover.Logged == '\0') {
             EXPECT_EQ(lines, std::vector<std::string>{});
         } else {
