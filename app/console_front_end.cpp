@@ -8,10 +8,10 @@
 #include "app/link_window.h"
 #include "app/unexpected_error.h"
 #include "jobs/link_check.h"
-#include "system/system.h"
 #include "platform/backend.h"
 #include "platform/console/console_backend.h"
 #include "resources/program_resources.h"
+#include "system/system.h"
 
 #include <cstdlib>
 #include <optional>
@@ -91,8 +91,22 @@ std::optional<std::string> ChosenChart(const TCommandLine& parsed, std::string& 
     return path;
 }
 
-void ReportStopped(std::FILE* err, TLinkOutcome outcome, const std::string& chart) {
-    Print(err, StoppedText(outcome, chart) + "\n");
+// A directory named as the chart is refused before the run, which would otherwise start on it
+// and fail to read it; the name is the user's mistake, told as such.
+bool IsDirectory(const std::string& path) {
+    const TFileStatus status = System().PathStatus(path, TLinks::Follow);
+    return status.Error == 0 && status.Type == TFileType::Directory;
+}
+
+int NotAChart(std::FILE* err, TConsoleProgram program, const std::string& path) {
+    Print(err, std::string(ProgramName(program)) + ": " + path +
+                   " is a directory, not a chart of accounts file\n");
+    return ExitJobFailed;
+}
+
+void ReportStopped(std::FILE* err, TLinkOutcome outcome, const std::string& chart,
+                   TChartKind kind) {
+    Print(err, StoppedText(outcome, chart, kind) + "\n");
     std::fflush(err);
 }
 
@@ -119,7 +133,8 @@ std::string UsageText(TConsoleProgram program) {
             "\n"
             "Reads the chart-of-accounts export CHART.IIF, writes GLCOAT.DAT beside it, then\n"
             "turns the waiting transfer file GLXFER.DAT there into GLXFER.IIF for import and\n"
-            "marks GLXFER.DAT as consumed.\n"
+            "marks GLXFER.DAT as consumed. A QuickBooks Online account list (CSV) as the\n"
+            "chart gives GLXFER.CSV instead, journal entries to import there.\n"
             "\n"
             "Every link is kept in ferrox-history/ beside the chart: a folder per completed\n"
             "link with the GLXFER.IIF and GLCOAT.DAT it wrote (the newest 50), and the log\n"
@@ -220,6 +235,9 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
         if (!path) {
             return UsageError(streams.Err, program, problem);
         }
+        if (IsDirectory(*path)) {
+            return NotAChart(streams.Err, program, *path);
+        }
         if (parsed.Check) {
             return RunCheck(*path, streams.Out);
         }
@@ -247,7 +265,7 @@ int RunConsole(const std::vector<std::string>& args, TConsoleStreams streams,
             Print(streams.Err, "warning: " + warning + "\n");
         }
         if (IsStopped(window.Outcome)) {
-            ReportStopped(streams.Err, window.Outcome, window.FileName);
+            ReportStopped(streams.Err, window.Outcome, window.FileName, window.ChartKind);
             status = StoppedStatus(System().Interruption());
         }
     }

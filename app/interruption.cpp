@@ -8,14 +8,14 @@ bool IsStopped(TLinkOutcome outcome) {
            outcome == TLinkOutcome::StoppedAfterChart || outcome == TLinkOutcome::StoppedAfterLink;
 }
 
-std::string StoppedText(TLinkOutcome outcome, const std::string& chart) {
+std::string StoppedText(TLinkOutcome outcome, const std::string& chart, TChartKind kind) {
     const std::string waiting = std::string(TransferFileName) + " still waits to be linked.";
     switch (outcome) {
     case TLinkOutcome::StoppedAfterChart:
         return std::string("Interrupted after ") + ChartFileName + " was written; " + waiting;
     case TLinkOutcome::StoppedAfterLink:
-        return "Interrupted after the link completed: import " + DeriveLinkPaths(chart).Import +
-               " in " + AccountingProgramName + ".";
+        return "Interrupted after the link completed: import " +
+               DeriveLinkPaths(chart, kind).Import + " in " + AccountingProgramName + ".";
     default:
         // Before a chart was chosen there is no transfer to speak of.
         return chart.empty() ? "Interrupted: nothing was changed."

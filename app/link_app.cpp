@@ -2,9 +2,9 @@
 
 #include "app/link_window.h"
 #include "app/starting_point.h"
-#include "system/system.h"
 #include "platform/windows_api.h"
 #include "resources/program_resources.h"
+#include "system/system.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 #include "app/link_texts.h"
 #include "jobs/file_paths.h"
 
-TLinkPaths DeriveLinkPaths(std::string_view chart) {
+TLinkPaths DeriveLinkPaths(std::string_view chart, TChartKind kind) {
     const std::string directory = DirectoryOf(chart);
     return {std::string(chart), directory + ChartFileName, directory + TransferFileName,
-            directory + ImportFileName};
+            directory + (kind == TChartKind::AccountList ? JournalFileName : ImportFileName)};
 }

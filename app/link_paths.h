@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jobs/account_list.h"
+
 #include <string>
 #include <string_view>
 
@@ -8,6 +10,6 @@ struct TLinkPaths {
     std::string Chart;
     std::string ChartExport; // GLCOAT.DAT
     std::string Transfer;    // GLXFER.DAT
-    std::string Import;      // GLXFER.IIF
+    std::string Import;      // GLXFER.IIF, or GLXFER.CSV for an account list
 };
-TLinkPaths DeriveLinkPaths(std::string_view chart);
+TLinkPaths DeriveLinkPaths(std::string_view chart, TChartKind kind = TChartKind::Iif);

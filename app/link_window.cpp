@@ -32,7 +32,8 @@ bool TakeDirectory(TLinkWindow& window, TLinkLock& lock, TJobProgress* waits) {
     const std::string directory = DirectoryOf(window.FileName);
     switch (lock.Acquire(directory, waits)) {
     case TLockResult::Held:
-        RemoveStaleTemporaries(directory, {ChartFileName, ImportFileName}, runStart);
+        RemoveStaleTemporaries(directory, {ChartFileName, ImportFileName, JournalFileName},
+                               runStart);
         return true;
     case TLockResult::Busy:
         window.ShowJobError(
@@ -150,13 +151,18 @@ void TLinkWindow::RunLink() {
     }
     // Only a run that holds the directory writes there, its history included.
     TLinkHistory history(DirectoryOf(FileName));
-    RepairHistory(history, FileName, {ChartFileName, ImportFileName});
+    RepairHistory(history, FileName,
+                  {{ChartFileName, ImportFileName}, {ChartFileName, JournalFileName}});
     Record = TLinkRecord{FileName, {}, 0, {}, {}};
+    ChartKind = TChartKind::Iif;
     HistoryWarnings.clear();
     const TLinkPaths paths = DeriveLinkPaths(FileName);
     ChartJob = std::make_unique<TChartExport>(paths.Chart, paths.ChartExport);
     ImportJob = std::make_unique<TTransferImport>(paths.Transfer, paths.Import);
-    if (OpenLinkFiles() && ExportChart()) {
+    const bool opened = OpenLinkFiles();
+    // The link's folder and its log line carry the moment the chart export begins.
+    history.Begin(System().LocalDateTimeNow());
+    if (opened && ExportChart()) {
         NoteRunProgress(TRunProgress::ChartWritten, FileName);
         if (!StopsHere(TLinkOutcome::StoppedAfterChart)) {
             ImportTransfer(history);
@@ -165,7 +171,11 @@ void TLinkWindow::RunLink() {
     // Destroying the import also ends the account index.
     ImportJob.reset();
     ChartJob.reset();
-    LogRun(history);
+    // A run that ended before the chart export opened GLCOAT.DAT changed nothing: it leaves
+    // no history behind, only its box.
+    if (Record.Reach != TRunReach::None) {
+        LogRun(history);
+    }
 }
 
 // Before anything is changed, the run opens every file it will change as it will need it: the
@@ -206,7 +216,7 @@ bool TLinkWindow::OpenLinkFiles() {
 void TLinkWindow::LogRun(TLinkHistory& history) {
     // A stopped run shows no box: its log line says what it left, as the terminal does.
     if (IsStopped(Outcome) && Record.Outcome.empty()) {
-        Record.Outcome = StoppedText(Outcome, FileName);
+        Record.Outcome = StoppedText(Outcome, FileName, ChartKind);
     }
     const std::string note = HistoryWarnings.empty() ? std::string() : HistoryWarnings.front();
     std::string failed = history.Log(Record, note);
@@ -243,7 +253,13 @@ bool TLinkWindow::ExportChart() {
     Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
     const int result = ChartJob->Run(Meter.get());
     Record.Accounts = ChartJob->ItemCount;
+    ChartKind = ChartJob->Kind;
+    if (ChartJob->TargetFile.WasOpened()) {
+        Record.Reach = result == 0 ? TRunReach::ChartWritten : TRunReach::ChartStarted;
+    }
     if (result != 0 && ChartJob->LastError().code == InterruptedCode) {
+        // Its last state before the interruption's line says what the phase did.
+        Meter->Stopped();
         Outcome = TLinkOutcome::StoppedUnchanged;
     } else if (result != 0) {
         // The progress dialog stays on the screen behind the error.
@@ -258,8 +274,13 @@ bool TLinkWindow::ExportChart() {
 }
 
 void TLinkWindow::ImportTransfer(TLinkHistory& history) {
-    const TLinkPaths paths = DeriveLinkPaths(FileName);
+    const TLinkPaths paths = DeriveLinkPaths(FileName, ChartKind);
+    const bool journal = ChartKind == TChartKind::AccountList;
+    // The import was made for GLXFER.IIF before the chart was read; the link of an account list
+    // writes GLXFER.CSV instead.
+    ImportJob->TargetPath = paths.Import;
     ImportJob->ChartPath = paths.Chart;
+    ImportJob->Format = journal ? TOutputFormat::JournalCsv : TOutputFormat::Iif;
     ImportJob->ChangedBefore = ChartWrittenText();
     TTransferOnDisk marked;
     ImportJob->Committed = [this, &history, &paths, &marked] {
@@ -273,7 +294,10 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
     Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
     const int result = ImportJob->Run(Meter.get());
     Record.Totals = ImportJob->Totals;
+    // The header's count, once one was read; a transfer that holds nothing says so itself.
+    Record.Expected = ImportJob->ItemCount > 0 ? ImportJob->ItemCount : -1;
     if (result == 0) {
+        Record.Reach = TRunReach::Imported;
         Record.Seal =
             SealOf(*ImportJob, marked, history.HistoryPath() + PathSeparator + HistoryLogName,
                    HistoryWarnings);
@@ -281,6 +305,7 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
     const JobError& error = ImportJob->LastError();
     if (result != 0 && error.code == InterruptedCode) {
         Outcome = TLinkOutcome::StoppedAfterChart;
+        Meter->Stopped();
         Meter.reset();
     } else if (result != 0) {
         Record.Outcome = OneLineOutcome(error.caption, error.text);
@@ -295,7 +320,8 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
         Meter.reset();
         if (!StopsHere(TLinkOutcome::StoppedAfterLink)) {
             const std::string notice =
-                FormatText(NoticeFormat, AccountingProgramName, ImportJob->TargetPath.c_str());
+                FormatText(journal ? JournalNoticeFormat : NoticeFormat, AccountingProgramName,
+                           ImportJob->TargetPath.c_str());
             Record.Outcome = OneLineOutcome(NoticeCaption, notice);
             BWCCMessageBox(HWindow, notice, NoticeCaption, MB_OK);
             Outcome = TLinkOutcome::Completed;

@@ -4,6 +4,7 @@
 
 #include "app/link_outcome.h"
 #include "app/link_paths.h"
+#include "jobs/account_list.h"
 #include "jobs/link_history.h"
 #include "platform/window_objects.h"
 #include "platform/windows_api.h"
@@ -46,6 +47,8 @@ public:
     std::unique_ptr<TTransferImport> ImportJob;
     std::unique_ptr<TMeterDialog> Meter;
     TLinkOutcome Outcome = TLinkOutcome::NotRun;
+    // What the chosen chart was found to be, which decides the file the import writes.
+    TChartKind ChartKind = TChartKind::Iif;
     // What the history's log says of the run, and what went wrong keeping the history: such a
     // failure never changes the run's boxes or outcome; the terminal program warns of it.
     TLinkRecord Record;

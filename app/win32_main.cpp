@@ -11,11 +11,11 @@
 #include "app/console_front_end.h"
 #include "app/link_app.h"
 #include "app/unexpected_error.h"
-#include "system/system.h"
 #include "platform/backend.h"
 #include "platform/win32/native_windows.h"
 #include "platform/win32/win32_backend.h"
 #include "platform/windows_api.h"
+#include "system/system.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,7 @@
-// The chart export on any bytes given as the chart file: the account index it fills must walk in
-// account order, find every number it holds, tell a number that several accounts share, and
-// GLCOAT.DAT must be whole or absent.
+// The chart export on any bytes given as the chart file, an IIF chart or an account list alike:
+// the account index it fills must walk in account order, find every number it holds, tell a
+// number that several accounts share, and GLCOAT.DAT must be whole or absent, each of its lines
+// ended by its own CR LF and holding no other line break.
 
 #include "fuzz/fuzz_target.h"
 #include "fuzz/fuzz_workspace.h"
@@ -53,6 +54,12 @@ void CheckTarget(const TFuzzWorkspace& workspace, int status, long long accounts
     const auto expected = static_cast<std::size_t>(accounts + 1) * GlcoatLineLength;
     if (!written || chart.size() != expected) {
         FuzzFailure("GLCOAT.DAT does not hold one line per account");
+    }
+    for (std::size_t at = 0; at < chart.size(); at += GlcoatLineLength) {
+        const std::string_view line = std::string_view(chart).substr(at, GlcoatLineLength);
+        if (line.find_first_of("\r\n") != GlcoatLineLength - 2 || !line.ends_with("\r\n")) {
+            FuzzFailure("a line of GLCOAT.DAT holds a line break of its own");
+        }
     }
 }
 

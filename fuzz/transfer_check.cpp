@@ -143,12 +143,83 @@ void CheckFiles(TFuzzWorkspace& workspace, int status, std::string_view transfer
     }
 }
 
+// What the check makes of the transfer: every problem in the order the import met them, and the
+// totals of the records it converted.
+struct TCheckVerdict {
+    std::vector<std::string> Problems;
+    std::string HeaderError; // the header was refused: the link's own message
+    TTransferTotals Totals;
+};
+
+class TProblemList final : public TImportObserver {
+public:
+    explicit TProblemList(std::vector<std::string>& problems) : Problems(problems) {}
+    void RecordRead(long long, std::string_view) override {}
+    void ProblemFound(long long, const std::string& text, const TRecordProblem*) override {
+        Problems.push_back(text);
+    }
+
+private:
+    std::vector<std::string>& Problems;
+};
+
+TCheckVerdict CheckVerdict(const std::string& path) {
+    FillTransferChart();
+    TCheckVerdict verdict;
+    TTransferImport check(path, std::string());
+    if (check.OpenSource("r") != 0 || check.CheckHeader() != 0) {
+        verdict.HeaderError = check.LastError().text;
+        return verdict;
+    }
+    TProblemList list(verdict.Problems);
+    if (check.CheckRecords(list) != 0) {
+        verdict.Problems.push_back(check.LastError().text);
+    }
+    verdict.Totals = check.Totals;
+    return verdict;
+}
+
+std::string WithoutLineEnds(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+bool SameTotals(const TTransferTotals& a, const TTransferTotals& b) {
+    return a.Records == b.Records && a.Transactions == b.Transactions && a.LeftOut == b.LeftOut &&
+           a.DebitCents == b.DebitCents && a.CreditCents == b.CreditCents;
+}
+
+// The check runs the import's own code with an observer, so it must come to the link's verdict:
+// no problem where the link completes, with the same totals, and as its first problem the one
+// the link stopped at, in the link's words.
+void CheckAgreement(const TCheckVerdict& check, int status, const JobError& error,
+                    const TTransferTotals& totals) {
+    if (!check.HeaderError.empty()) {
+        if (status == 0 || error.text != check.HeaderError) {
+            FuzzFailure("the check and the link disagree on the transfer's header");
+        }
+        return;
+    }
+    if (status == 0) {
+        if (!check.Problems.empty() || !SameTotals(check.Totals, totals)) {
+            FuzzFailure("the check finds problems or other totals where the link completes");
+        }
+        return;
+    }
+    if (check.Problems.empty() || !WithoutLineEnds(error.text).ends_with(check.Problems.front())) {
+        FuzzFailure("the check's first problem is not the one the link stopped at");
+    }
+}
+
 } // namespace
 
 void CheckTransferImport(std::string_view transfer) {
     TFuzzWorkspace& workspace = TFuzzWorkspace::Get();
     workspace.Clear();
     workspace.Put("GLXFER.DAT", transfer);
+    const TCheckVerdict check = CheckVerdict(workspace.File("GLXFER.DAT"));
     FillTransferChart();
     int status = -1;
     {
@@ -158,6 +229,7 @@ void CheckTransferImport(std::string_view transfer) {
         if (status != 0 && job.LastError().text.empty()) {
             FuzzFailure("the import failed without a message");
         }
+        CheckAgreement(check, status, job.LastError(), job.Totals);
     }
     if (AccountIndex != nullptr) {
         FuzzFailure("the import did not end the account index");

@@ -5,5 +5,6 @@
 
 #include <string_view>
 
-// Stops the process (FuzzFailure) when the import broke a promise.
+// Stops the process (FuzzFailure) when the import broke a promise, or when the check before a
+// link (the same import with an observer) comes to another verdict than the link.
 void CheckTransferImport(std::string_view transfer);

@@ -4,6 +4,7 @@
 #include "jobs/glcoat_format.h"
 #include "jobs/job_messages.h"
 #include "jobs/job_progress.h"
+#include "jobs/message_format.h"
 #include "system/system.h"
 
 #include <algorithm>
@@ -58,9 +59,14 @@ long long TChartExport::ScanChart(TJobProgress* meter) {
     long long lines = 0;
     long long accounts = 0;
     TChartColumns columns;
-    if (FindAccountSection(meter, lines, columns) &&
-        !ReadAccounts(meter, lines, columns, accounts)) {
-        return 0;
+    Kind = TChartKind::Iif;
+    ForeignColumns.reset();
+    if (FindAccountSection(meter, lines, columns)) {
+        ForeignColumns.reset(); // the file is a chart, whatever stands above its accounts
+        if (!(Kind == TChartKind::AccountList ? ReadAccountList(meter, lines, accounts)
+                                              : ReadAccounts(meter, lines, columns, accounts))) {
+            return 0;
+        }
     }
     if (LastError().code == InterruptedCode) {
         return 0;
@@ -70,7 +76,7 @@ long long TChartExport::ScanChart(TJobProgress* meter) {
         return 0;
     }
     if (accounts == 0) {
-        Fail(NoAccountsText, SourcePath);
+        FailNoAccounts();
         return 0;
     }
     ItemCount = accounts;
@@ -80,6 +86,7 @@ long long TChartExport::ScanChart(TJobProgress* meter) {
 bool TChartExport::FindAccountSection(TJobProgress* meter, long long& lines,
                                       TChartColumns& columns) {
     std::string_view line;
+    long long nonEmpty = 0;
     while (!StopRequested() && SourceFile.ReadLine(line)) {
         UpdateMeter(meter, ++lines);
         if (lines == 1) {
@@ -92,8 +99,82 @@ bool TChartExport::FindAccountSection(TJobProgress* meter, long long& lines,
             }
             return true;
         }
+        // The online edition's report puts its title and the company's name above the header;
+        // a line of an IIF file's other sections, tab-separated, is never taken for it.
+        if (line.empty() || ++nonEmpty > AccountListHeaderLines || EndsAccountSection(line) ||
+            line.find('\t') != std::string_view::npos) {
+            continue;
+        }
+        if (std::optional<TAccountListColumns> header = ReadAccountListHeader(line)) {
+            ListColumns = std::move(*header);
+            Kind = TChartKind::AccountList;
+            return true;
+        }
+        if (!ForeignColumns) {
+            ForeignColumns = ForeignHeaderColumns(line);
+        }
     }
     return false;
+}
+
+bool TChartExport::ReadAccountList(TJobProgress* meter, long long& lines, long long& accounts) {
+    if (ListColumns.Number == NoColumn) {
+        ReportError(JobError{ErrorCode, ErrorCaption,
+                             FormatText(NoNumberColumnText, SourcePath.c_str(),
+                                        ColumnList(ListColumns.Columns).c_str())});
+        return false;
+    }
+    TCsvRecord record(ListColumns.Delimiter);
+    std::string_view line;
+    while (SourceFile.ReadLine(line)) {
+        if (StopRequested()) {
+            return false;
+        }
+        UpdateMeter(meter, ++lines);
+        const long long first = lines;
+        if (!record.Start(line) && !ReadRestOfRecord(meter, lines, record)) {
+            return false;
+        }
+        const TAccountLine account = AccountOfRow(record, ListColumns);
+        if (account.Kind != TAccountLineKind::Account) {
+            continue;
+        }
+        if (!KeepAccount(account, first, accounts)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TChartExport::ReadRestOfRecord(TJobProgress* meter, long long& lines, TCsvRecord& record) {
+    const long long opened = lines;
+    std::string_view line;
+    while (SourceFile.ReadLine(line)) {
+        if (StopRequested()) {
+            return false;
+        }
+        UpdateMeter(meter, ++lines);
+        if (record.Continue(line)) {
+            return true;
+        }
+    }
+    if (SourceFile.Failed()) {
+        FailRead(SourcePath);
+        return false;
+    }
+    ReportError(JobError{ErrorCode, ErrorCaption,
+                         FormatText(UnclosedQuoteText, SourcePath.c_str(), opened)});
+    return false;
+}
+
+void TChartExport::FailNoAccounts() {
+    if (!ForeignColumns) {
+        Fail(NoAccountsText, SourcePath);
+        return;
+    }
+    ReportError(JobError{
+        ErrorCode, ErrorCaption,
+        FormatText(NotAnAccountListText, SourcePath.c_str(), ColumnList(*ForeignColumns).c_str())});
 }
 
 bool TChartExport::ReadAccounts(TJobProgress* meter, long long& lines, const TChartColumns& columns,
@@ -111,24 +192,33 @@ bool TChartExport::ReadAccounts(TJobProgress* meter, long long& lines, const TCh
         if (account.Kind == TAccountLineKind::NoAccount) {
             continue;
         }
-        if (accounts == MaxChartAccounts) {
-            Fail(TooManyAccountsText, SourcePath);
+        if (!KeepAccount(account, lines, accounts)) {
             return false;
         }
-        const std::string_view number = TakeAccount(account);
-        if (Observer != nullptr) {
-            Observer->AccountRead(lines, account, number);
-        }
-        ++accounts;
     }
     return true;
 }
 
+// Puts the account into the index and tells the observer; false after reporting too many.
+bool TChartExport::KeepAccount(const TAccountLine& account, long long line, long long& accounts) {
+    if (accounts == MaxChartAccounts) {
+        Fail(TooManyAccountsText, SourcePath);
+        return false;
+    }
+    const std::string_view number = TakeAccount(account);
+    if (Observer != nullptr) {
+        Observer->AccountRead(line, account, number);
+    }
+    ++accounts;
+    return true;
+}
+
 // The index holds the name as the chart writes it, quotes and all, for the IIF file; GLCOAT.DAT
-// gets it unquoted.
+// gets it unquoted. An account list's values are unquoted already.
 std::string_view TChartExport::TakeAccount(const TAccountLine& account) {
     std::string scratch;
-    const std::string_view number = ChartNumberOf(account, scratch);
+    const std::string_view number =
+        Kind == TChartKind::AccountList ? account.Number : ChartNumberOf(account, scratch);
     NumberWidth = std::max(NumberWidth, static_cast<long long>(number.size()));
     AccountIndex->Add(number, account.Name);
     return AccountIndex->Last().NumberPart();
@@ -187,7 +277,9 @@ int TChartExport::WriteAccounts(TJobProgress* meter) {
         }
         const TAccountEntry key = keys[i];
         UpdateMeter(meter, static_cast<long long>(i) + 1);
-        AppendGlcoatLine(block, key.NumberPart(), Unquoted(key.NamePart(), scratch), width);
+        const std::string_view name =
+            Kind == TChartKind::AccountList ? key.NamePart() : Unquoted(key.NamePart(), scratch);
+        AppendGlcoatLine(block, key.NumberPart(), name, width);
         if (block.size() >= WriteBlockBytes) {
             if (TargetFile.Write(block) != 0) {
                 return -1;

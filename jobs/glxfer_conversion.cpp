@@ -4,6 +4,7 @@
 #include "jobs/decimal.h"
 #include "jobs/glxfer_iif.h"
 #include "jobs/glxfer_record.h"
+#include "jobs/journal_csv.h"
 
 #include <climits>
 #include <optional>
@@ -60,8 +61,8 @@ private:
 };
 
 // False only when the conversion stops at the problem; then nothing is appended or changed.
-bool CloseInto(std::string& out, TTransactionState& state, TTransferTotals& totals,
-               TTeller& teller) {
+bool CloseInto(std::string& out, TTransactionState& state, TTransferTotals& totals, TTeller& teller,
+               TOutputFormat format) {
     if (state.First < 0) {
         return true;
     }
@@ -70,7 +71,7 @@ bool CloseInto(std::string& out, TTransactionState& state, TTransferTotals& tota
         return false;
     }
     if (state.Written) {
-        out.append(IifEndTransaction);
+        out.append(format == TOutputFormat::Iif ? IifEndTransaction : std::string_view());
     } else {
         ++totals.LeftOut;
     }
@@ -92,6 +93,24 @@ std::optional<long long> AmountOf(std::string_view text, TRecordProblemKind kind
     return cents;
 }
 
+// A journal entry names the client as the record does: the online edition keeps no names of
+// the billing program's own, and asks for a customer only on receivable and payable lines.
+void AppendJournalRow(std::string& out, const TGlxferRecord& fields, TAmountSource source,
+                      long long journalNo, std::string_view accountName) {
+    TJournalLine row;
+    row.JournalNo = journalNo;
+    row.Date = fields.Date;
+    row.Account = accountName;
+    row.Amount = source == TAmountSource::Debit ? fields.Debit : fields.Credit;
+    row.IsCredit = source == TAmountSource::Credit;
+    row.DocumentNumber = fields.TypeLetter == 'I'   ? fields.InvoiceNumber
+                         : fields.TypeLetter == 'P' ? fields.PaymentNumber
+                                                    : std::string_view();
+    row.Memo = fields.Memo;
+    row.Name = fields.Name;
+    AppendJournalLine(out, row);
+}
+
 // What a record with a known account adds to GLXFER.IIF: its line, in the columns of the file.
 void AppendRecordLine(std::string& out, const TGlxferRecord& fields, TAmountSource source,
                       long long recordIndex, std::string_view accountName) {
@@ -110,6 +129,10 @@ void AppendRecordLine(std::string& out, const TGlxferRecord& fields, TAmountSour
 }
 
 } // namespace
+
+std::string_view OutputHeaderOf(TOutputFormat format) {
+    return format == TOutputFormat::Iif ? IifHeaderLines : JournalCsvHeader;
+}
 
 std::string_view TransactionTypeOf(char typeLetter) {
     switch (typeLetter) {
@@ -140,9 +163,9 @@ void TTransferTotals::Add(const TTransferTotals& other) {
 }
 
 bool CloseTransaction(std::string& out, TTransactionState& state, TTransferTotals& totals,
-                      TProblemSink* problems) {
+                      TProblemSink* problems, TOutputFormat format) {
     TTeller teller(problems);
-    CloseInto(out, state, totals, teller);
+    CloseInto(out, state, totals, teller, format);
     return teller.Clean;
 }
 
@@ -150,7 +173,7 @@ bool CloseTransaction(std::string& out, TTransactionState& state, TTransferTotal
 // problem told is the same whichever way the records are converted.
 bool ConvertRecord(std::string& out, std::string_view record, long long recordIndex,
                    const TAccountIndex& index, TTransactionState& state, TTransferTotals& totals,
-                   TProblemSink* problems) {
+                   TProblemSink* problems, TOutputFormat format) {
     TTeller teller(problems);
     const TGlxferRecord fields = ReadGlxferRecord(record);
     const char kind = fields.LineKind;
@@ -163,7 +186,7 @@ bool ConvertRecord(std::string& out, std::string_view record, long long recordIn
         return false;
     }
     const bool opens = OpensTransaction(kind, recordIndex);
-    if (opens && !CloseInto(out, state, totals, teller)) {
+    if (opens && !CloseInto(out, state, totals, teller, format)) {
         return false;
     }
     const TAccountMatch account = index.FindPrepared(fields.AccountNumber);
@@ -206,7 +229,11 @@ bool ConvertRecord(std::string& out, std::string_view record, long long recordIn
         AddSaturating(totals.CreditCents, credit.value_or(0));
     }
     if (state.Written && source != TAmountSource::None && account.Kind == TAccountLookup::Found) {
-        AppendRecordLine(out, fields, source, recordIndex, account.Name);
+        if (format == TOutputFormat::Iif) {
+            AppendRecordLine(out, fields, source, recordIndex, account.Name);
+        } else {
+            AppendJournalRow(out, fields, source, state.First, account.Name);
+        }
     }
     return teller.Clean;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// What GLXFER.DAT's records become in GLXFER.IIF, apart from any file: the import converts
+// What GLXFER.DAT's records become in GLXFER.IIF, or in GLXFER.CSV for the online edition of the
+// accounting program, apart from any file: the import converts
 // records one at a time with it, and in batches on several threads, and both must give the same
 // bytes. The records are read as transactions: a TRNS record (line kind 1) opens one, its SPL
 // records (line kind 2) follow, and the accounting program posts a transaction only when its
@@ -13,6 +14,13 @@
 #include <string_view>
 
 class TAccountIndex;
+
+// The file the records become: GLXFER.IIF, or GLXFER.CSV, the journal-entry import file of the
+// online edition (jobs/journal_csv.h). The same records are refused for both.
+enum class TOutputFormat { Iif, JournalCsv };
+
+// What the file starts with, before the records' lines.
+std::string_view OutputHeaderOf(TOutputFormat format);
 
 // What the converted records add up to, for the history of the link and the check.
 struct TTransferTotals {
@@ -81,19 +89,21 @@ inline bool OpensTransaction(char lineKind, long long recordIndex) {
 }
 
 // Converts one record of exactly 126 characters: when it opens a transaction, first closes the
-// open one (see CloseTransaction); then appends its line (none for a record without an amount,
-// and none while its transaction is left out), moves the state on and counts it in totals.
+// open one (see CloseTransaction); then appends its line in the format (none for a record
+// without an amount, and none while its transaction is left out), moves the state on and counts
+// it in totals.
 // Every problem found is told to the sink, when there is one; the answer is false when there was
 // one, and then what was appended and the state are only good for finding further problems.
 // Without a sink, the first problem ends the conversion at once. The index must be prepared.
 bool ConvertRecord(std::string& out, std::string_view record, long long recordIndex,
                    const TAccountIndex& index, TTransactionState& state, TTransferTotals& totals,
-                   TProblemSink* problems);
+                   TProblemSink* problems, TOutputFormat format = TOutputFormat::Iif);
 
-// Closes the open transaction, when there is one: appends the ENDTRNS line behind its lines, or
-// counts it as left out when it has none. False after telling the sink that it does not balance.
+// Closes the open transaction, when there is one: appends the ENDTRNS line behind its lines (a
+// journal entry has none: its rows share a JournalNo), or counts it as left out when it has
+// none. False after telling the sink that it does not balance.
 bool CloseTransaction(std::string& out, TTransactionState& state, TTransferTotals& totals,
-                      TProblemSink* problems);
+                      TProblemSink* problems, TOutputFormat format = TOutputFormat::Iif);
 
 // A large chart's look-up table does not stay in the cache, and each record's look-up would
 // wait for memory. So the accounts of the records that follow are fetched early: ahead holds

@@ -108,29 +108,42 @@ struct TFolder {
     std::vector<std::string> Temporaries; // ".NAME.copy": a copy that never got its name
     std::vector<std::string> Empty;       // kept files of 0 bytes, which no run writes
     std::vector<std::string> Whole;       // kept files with their bytes
-    std::vector<std::string> Missing;     // kept names without a whole file, the empty ones too
-    bool Foreign = false;                 // a name a run never gives: the folder is not all ours
+    bool Foreign = false;                 // a name no run gives: the folder is not all ours
 };
 
-bool IsKept(std::string_view name, std::initializer_list<std::string_view> keptNames) {
-    return std::find(keptNames.begin(), keptNames.end(), name) != keptNames.end();
+using TKind = std::vector<std::string>;
+
+bool Holds(const std::vector<std::string>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool IsCopyTemporary(std::string_view name, std::initializer_list<std::string_view> keptNames) {
-    return std::any_of(keptNames.begin(), keptNames.end(),
-                       [name](std::string_view kept) { return name == CopyTemporaryName(kept); });
+// The kept name that a temporary copy is for; empty for a name that is none.
+std::string CopiedName(std::string_view name, const TKeptFiles& kept) {
+    for (const TKind& kind : kept) {
+        for (const std::string& file : kind) {
+            if (name == CopyTemporaryName(file)) {
+                return file;
+            }
+        }
+    }
+    return {};
+}
+
+bool IsKept(std::string_view name, const TKeptFiles& kept) {
+    return std::any_of(kept.begin(), kept.end(),
+                       [name](const TKind& kind) { return Holds(kind, name); });
 }
 
 TFolder Survey(const std::string& path, const std::vector<std::string>& names,
-               std::initializer_list<std::string_view> keptNames) {
-    TFolder folder{path, {}, {}, {}, {}, false};
+               const TKeptFiles& kept) {
+    TFolder folder{path, {}, {}, {}, false};
     for (const std::string& name : names) {
-        if (IsCopyTemporary(name, keptNames)) {
+        if (!CopiedName(name, kept).empty()) {
             folder.Temporaries.push_back(name);
             continue;
         }
         const TFileStatus status = System().PathStatus(path + PathSeparator + name, TLinks::Stay);
-        if (!IsKept(name, keptNames) || status.Error != 0 || status.Type != TFileType::Regular) {
+        if (!IsKept(name, kept) || status.Error != 0 || status.Type != TFileType::Regular) {
             folder.Foreign = true;
         } else if (status.Size == 0) {
             folder.Empty.push_back(name);
@@ -138,41 +151,87 @@ TFolder Survey(const std::string& path, const std::vector<std::string>& names,
             folder.Whole.push_back(name);
         }
     }
-    for (const std::string_view kept : keptNames) {
-        if (std::find(folder.Whole.begin(), folder.Whole.end(), kept) == folder.Whole.end()) {
-            folder.Missing.emplace_back(kept);
-        }
-    }
     return folder;
 }
 
-// Whether the folder was made from the files in place, which have stayed as they were since: it
-// keeps some of them whole, each of those is the file in place, and the files in place were last
-// written in the order a run writes them. A later run, which would have replaced the first of
-// them, or another program that replaced one, would break the one or the other.
-bool MadeFromThoseInPlace(const TFolder& folder, const std::string& directory,
-                          std::initializer_list<std::string_view> keptNames) {
+// The kinds of link whose files take in every kept name the folder has, being copied included.
+std::vector<const TKind*> KindsOf(const TFolder& folder, const TKeptFiles& kept) {
+    std::vector<const TKind*> kinds;
+    for (const TKind& kind : kept) {
+        const auto inKind = [&kind](const std::string& name) { return Holds(kind, name); };
+        const auto copiedInKind = [&](const std::string& temporary) {
+            return Holds(kind, CopiedName(temporary, kept));
+        };
+        if (std::all_of(folder.Whole.begin(), folder.Whole.end(), inKind) &&
+            std::all_of(folder.Empty.begin(), folder.Empty.end(), inKind) &&
+            std::all_of(folder.Temporaries.begin(), folder.Temporaries.end(), copiedInKind)) {
+            kinds.push_back(&kind);
+        }
+    }
+    return kinds;
+}
+
+// The files of the kind that the folder does not hold whole.
+std::vector<std::string> MissingOf(const TFolder& folder, const TKind& kind) {
+    std::vector<std::string> missing;
+    for (const std::string& name : kind) {
+        if (!Holds(folder.Whole, name)) {
+            missing.push_back(name);
+        }
+    }
+    return missing;
+}
+
+bool IsComplete(const TFolder& folder, const TKeptFiles& kept) {
+    const std::vector<const TKind*> kinds = KindsOf(folder, kept);
+    return folder.Temporaries.empty() && folder.Empty.empty() &&
+           std::any_of(kinds.begin(), kinds.end(),
+                       [&folder](const TKind* kind) { return MissingOf(folder, *kind).empty(); });
+}
+
+// Whether the folder was made from the files of the kind in place, which have stayed as they
+// were since: it keeps some of them whole, each of those is the file in place, and the files in
+// place were last written in the order a run writes them. A later run, which would have replaced
+// the first of them, or another program that replaced one, would break the one or the other.
+bool MadeFromThoseInPlace(const TFolder& folder, const std::string& directory, const TKind& kind) {
     if (folder.Whole.empty()) {
         return false;
     }
     std::optional<TInstant> previous;
-    for (const std::string_view kept : keptNames) {
-        const std::string inPlace = directory + std::string(kept);
+    for (const std::string& name : kind) {
+        const std::string inPlace = directory + name;
         const TFileStatus status = System().PathStatus(inPlace, TLinks::Follow);
         if (status.Error != 0 || status.Type != TFileType::Regular ||
             (previous && status.Modified < *previous)) {
             return false;
         }
         previous = status.Modified;
-        const bool keptWhole =
-            std::find(folder.Whole.begin(), folder.Whole.end(), kept) != folder.Whole.end();
-        const std::string inFolder = folder.Path + PathSeparator + std::string(kept);
-        if (keptWhole &&
+        const std::string inFolder = folder.Path + PathSeparator + name;
+        if (Holds(folder.Whole, name) &&
             !SameFile(inFolder, System().PathStatus(inFolder, TLinks::Follow), inPlace, status)) {
             return false;
         }
     }
     return true;
+}
+
+// The one kind whose files in place the folder was made from; none when it is not all ours, or
+// when no kind or more than one could be it.
+const TKind* KindMadeFrom(const TFolder& folder, const std::string& directory,
+                          const TKeptFiles& kept) {
+    if (folder.Foreign) {
+        return nullptr;
+    }
+    const TKind* found = nullptr;
+    for (const TKind* kind : KindsOf(folder, kept)) {
+        if (MadeFromThoseInPlace(folder, directory, *kind)) {
+            if (found != nullptr) {
+                return nullptr;
+            }
+            found = kind;
+        }
+    }
+    return found;
 }
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -190,15 +249,11 @@ void RemoveName(const TFolder& folder, const std::string& name, const std::strin
     done.push_back(what + (error == 0 ? " removed" : " could not be removed: " + Reason(error)));
 }
 
-// The kept name that a temporary copy was for.
-std::string CopiedName(const std::string& temporary) {
-    return temporary.substr(1, temporary.size() - CopyTemporaryName("").size());
-}
-
 // Completes the folder from the files in place; says what was added, and what could not be.
-void Complete(const TFolder& folder, const std::string& directory, std::vector<std::string>& done) {
+void Complete(const TFolder& folder, const std::string& directory, const TKind& kind,
+              std::vector<std::string>& done) {
     std::vector<std::string> added;
-    for (const std::string& name : folder.Missing) {
+    for (const std::string& name : MissingOf(folder, kind)) {
         if (const int error = KeepFileIn(directory + name, folder.Path)) {
             done.push_back(name + " could not be added from the file in place: " + Reason(error));
         } else {
@@ -212,16 +267,18 @@ void Complete(const TFolder& folder, const std::string& directory, std::vector<s
 
 // What was done to the folder, as one text; empty when nothing needed doing.
 std::string RepairFolder(const TFolder& folder, const std::string& directory,
-                         std::initializer_list<std::string_view> keptNames) {
+                         const TKeptFiles& kept) {
+    // Asked before anything goes: what the folder kept tells what it was made from.
+    const TKind* kind = KindMadeFrom(folder, directory, kept);
     std::vector<std::string> done;
     for (const std::string& temporary : folder.Temporaries) {
-        RemoveName(folder, temporary, "the partial copy of " + CopiedName(temporary), done);
+        RemoveName(folder, temporary, "the partial copy of " + CopiedName(temporary, kept), done);
     }
     for (const std::string& name : folder.Empty) {
         RemoveName(folder, name, "the empty " + name, done);
     }
-    if (MadeFromThoseInPlace(folder, directory, keptNames)) {
-        Complete(folder, directory, done);
+    if (kind != nullptr) {
+        Complete(folder, directory, *kind, done);
         // The log says it is complete only once that is on the disk.
         System().SyncDirectory(folder.Path);
     } else if (folder.Whole.empty() && !folder.Foreign) {
@@ -231,7 +288,7 @@ std::string RepairFolder(const TFolder& folder, const std::string& directory,
                                   : "the folder could not be removed: " + Reason(error));
     } else if (!done.empty()) {
         System().SyncDirectory(folder.Path);
-        done.push_back(folder.Whole.empty()
+        done.push_back(folder.Whole.empty() || folder.Foreign
                            ? "what else it holds kept, as no run of the link put it there"
                            : "the rest kept as it is, as the files in place are no longer those "
                              "it was made from");
@@ -258,8 +315,7 @@ int KeepFileIn(const std::string& file, const std::string& folder) {
     return WantsCopy(linked) ? CopyFile(file, folder, name) : linked;
 }
 
-std::vector<std::string> RepairLinkFolders(const std::string& directory,
-                                           std::initializer_list<std::string_view> keptNames) {
+std::vector<std::string> RepairLinkFolders(const std::string& directory, const TKeptFiles& kept) {
     const std::string history = directory + HistoryFolderName;
     std::vector<std::string> repaired;
     for (const std::string& name : System().ListDirectory(history).Names) {
@@ -271,11 +327,11 @@ std::vector<std::string> RepairLinkFolders(const std::string& directory,
         if (listing.Error != 0) {
             continue; // not a folder, or none we can look into: nothing to repair there
         }
-        const TFolder folder = Survey(path, listing.Names, keptNames);
-        if (folder.Temporaries.empty() && folder.Missing.empty()) {
+        const TFolder folder = Survey(path, listing.Names, kept);
+        if (IsComplete(folder, kept)) {
             continue;
         }
-        std::string text = RepairFolder(folder, directory, keptNames);
+        std::string text = RepairFolder(folder, directory, kept);
         if (!text.empty()) {
             repaired.push_back(std::move(text));
         }
@@ -283,9 +339,8 @@ std::vector<std::string> RepairLinkFolders(const std::string& directory,
     return repaired;
 }
 
-void RepairHistory(TLinkHistory& history, const std::string& chart,
-                   std::initializer_list<std::string_view> keptNames) {
-    for (const std::string& text : RepairLinkFolders(DirectoryOf(chart), keptNames)) {
+void RepairHistory(TLinkHistory& history, const std::string& chart, const TKeptFiles& kept) {
+    for (const std::string& text : RepairLinkFolders(DirectoryOf(chart), kept)) {
         history.Log(TLinkRecord{chart, text, 0, {}, {}}, "");
     }
 }

@@ -5,7 +5,8 @@
 // leaves a folder that is empty, that holds only some of the files, or a part of a copy; and an
 // older version's copy made under its final name could leave a 0-byte file behind a power cut.
 //
-// The next run that holds the directory, before it changes anything, finds such folders and
+// The next run that holds the directory, before it changes anything (and before it knows which
+// kind of link it will make), finds such folders and
 //   - removes what holds nothing (a temporary copy, a 0-byte file);
 //   - completes a folder from the files in place when they are the ones it was made from: each
 //     file the folder kept is the file in place (the same file, or a copy of the same bytes) and
@@ -18,7 +19,6 @@
 
 #include "jobs/link_history.h"
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,14 +31,18 @@ int KeepFileIn(const std::string& file, const std::string& folder);
 // The temporary name of a file's copy in a link folder while it is being made.
 std::string CopyTemporaryName(std::string_view name);
 
+// The files that a link folder keeps, in the order a run writes them: one list for each kind of
+// link ({"GLCOAT.DAT", "GLXFER.IIF"}, {"GLCOAT.DAT", "GLXFER.CSV"}). A folder is repaired as the
+// one kind that its names fit; one whose names fit none, or that could be completed as more than
+// one, is not completed.
+using TKeptFiles = std::vector<std::vector<std::string>>;
+
 // Repairs the incomplete link folders of the history of `directory` (the chart's, ending with a
-// separator, or empty), keeping the named files, given in the order a run writes them. Returns
-// one text for each folder it changed, saying what it did; a folder it could not change as it
-// meant to is told too. Call it only while the directory's link lock is held.
-std::vector<std::string> RepairLinkFolders(const std::string& directory,
-                                           std::initializer_list<std::string_view> keptNames);
+// separator, or empty). Returns one text for each folder it changed, saying what it did; a folder
+// it could not change as it meant to is told too. Call it only while the directory's link lock is
+// held.
+std::vector<std::string> RepairLinkFolders(const std::string& directory, const TKeptFiles& kept);
 
 // RepairLinkFolders on the chart's directory, each text then logged as a line of its own for
 // the chart, before the run's own line.
-void RepairHistory(TLinkHistory& history, const std::string& chart,
-                   std::initializer_list<std::string_view> keptNames);
+void RepairHistory(TLinkHistory& history, const std::string& chart, const TKeptFiles& kept);

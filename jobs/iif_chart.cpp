@@ -69,12 +69,15 @@ TAccountLine SplitAccountLine(std::string_view line, const TChartColumns& column
         return {};
     }
     if (line.find('\t') >= RowTagLimit) {
-        return {TAccountLineKind::EndOfSection, {}, {}};
+        return {TAccountLineKind::EndOfSection, {}, {}, false, {}};
     }
     const bool hidden =
         columns.Hidden != std::string_view::npos && Field(line, columns.Hidden) == "Y";
-    return {TAccountLineKind::Account, Field(line, columns.Name), Field(line, columns.Number),
-            hidden};
+    return {TAccountLineKind::Account,
+            Field(line, columns.Name),
+            Field(line, columns.Number),
+            hidden,
+            {}};
 }
 
 std::string_view Unquoted(std::string_view field, std::string& scratch) {

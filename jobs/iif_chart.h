@@ -50,6 +50,9 @@ struct TAccountLine {
     std::string_view Name;
     std::string_view Number;
     bool Hidden = false; // the chart marks the account inactive
+    // The account's type as an account list names it ("Accounts receivable (A/R)"); empty for
+    // an IIF chart, whose accounts the check never asks it of.
+    std::string_view Type;
 };
 
 // Splits a line of the section (one that does not start with '!') at its tabs. A field missing

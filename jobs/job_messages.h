@@ -11,6 +11,23 @@ inline constexpr const char* ReadFailedText = "Failure on read transfer file %s\
 
 inline constexpr const char* NoAccountsText = "No valid account number available in file %s\n";
 inline constexpr const char* TooManyAccountsText = "Too many accounts in file %s\n";
+// An account list whose header row has an account name column but no number column: the chart
+// as it names the columns it has (second %s).
+inline constexpr const char* NoNumberColumnText =
+    "No account numbers in the account list %s\nIts columns are %s. Turn on account numbers in "
+    "QuickBooks Online (Settings, Account and settings, Advanced, Chart of accounts: Enable "
+    "account numbers and Show account numbers), then export the account list again.\n";
+// A chart that holds neither an IIF account section nor an account list, but starts with the
+// header row of some other report, whose columns the second %s names.
+inline constexpr const char* NotAnAccountListText =
+    "No valid account number available in file %s\nIts first row of columns is %s: an account "
+    "list names an account column (Account, Full name or Name) and an account number column "
+    "(Account #, Number or Account number). Export the chart of accounts as an IIF file, or the "
+    "account list with account numbers shown.\n";
+// %lld the line, counted from 1, where the quoted value starts.
+inline constexpr const char* UnclosedQuoteText =
+    "Malformed account list in file %s\nThe quoted value that starts on line %lld is never "
+    "closed.\n";
 
 inline constexpr const char* SignatureErrorText = "Import failure. Signature error in file %s\n";
 inline constexpr const char* NothingToImportText = "Nothing to be imported in file %s\n";

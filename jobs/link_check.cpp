@@ -19,11 +19,15 @@ std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
-// A job's message, which names its file, without its line end.
+// A job's message, which names its file, without its line end, on one line: a message of two
+// lines has its second joined to the first with a blank.
 std::string MessageOf(const JobError& error) {
     std::string text = error.text;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();
+    }
+    for (char& c : text) {
+        c = c == '\n' ? ' ' : c;
     }
     return text;
 }
@@ -55,6 +59,7 @@ struct TChartAccount {
     std::string Name;
     long long Line = 0;
     bool Hidden = false;
+    bool ReceivableOrPayable = false; // as an account list's type column says
 };
 
 class TChartChecker final : public TChartObserver {
@@ -77,7 +82,8 @@ public:
         // Numbers are compared as a transfer record gives them, without leading zeros.
         const auto [first, added] =
             Accounts.try_emplace(std::string(LookupNumberOf(number)),
-                                 TChartAccount{std::string(account.Name), line, account.Hidden});
+                                 TChartAccount{std::string(account.Name), line, account.Hidden,
+                                               IsReceivableOrPayableType(account.Type)});
         // Accounts without a number are told of one by one above.
         if (!added && first->second.Name != account.Name && !first->first.empty()) {
             Report.Warning(Path, line,
@@ -148,6 +154,18 @@ public:
                                " is not a real MM/DD/YY calendar date");
         }
         const TAmountSource source = AmountSourceOf(record);
+        if (Report.Result.ChartKind == TChartKind::AccountList) {
+            // GLXFER.CSV leaves an empty name empty, which the online edition refuses here.
+            if (account != nullptr && account->ReceivableOrPayable &&
+                source != TAmountSource::None && record.Name.empty()) {
+                Report.Warning(Path, index + 2,
+                               where + ": account " + number +
+                                   " is a receivable or payable account, and the record names "
+                                   "no client: the online edition asks for a customer on "
+                                   "receivable and payable lines");
+            }
+            return;
+        }
         // Only these types name a client; a journal entry without one is the billing program's.
         const bool namesClient =
             record.TypeLetter == 'I' || record.TypeLetter == 'P' || record.TypeLetter == 'C';
@@ -187,6 +205,7 @@ bool CheckChart(TReport& report, TChartChecker& checker, const std::string& path
     const long long accounts = chart.ScanChart(nullptr); // the check shows no progress
     chart.SourceFile.Close();
     report.Result.Accounts = accounts;
+    report.Result.ChartKind = chart.Kind;
     if (accounts == 0) {
         report.Error(path, 0, MessageOf(chart.LastError()));
         return false;
@@ -213,6 +232,8 @@ void CheckTransfer(TReport& report, const TChartChecker* chart, const std::strin
     const std::size_t first = report.Result.Problems.size();
     TTransferChecker checker(report, path, chart);
     transfer.ChartPath = report.ChartPath;
+    transfer.Format = report.Result.ChartKind == TChartKind::AccountList ? TOutputFormat::JournalCsv
+                                                                         : TOutputFormat::Iif;
     if (transfer.CheckRecords(checker) != 0) {
         report.Error(path, 0, MessageOf(transfer.LastError()));
     }
@@ -259,8 +280,9 @@ std::string FormatCheckSummary(const TCheckResult& result) {
         static_cast<std::size_t>(std::count_if(result.Problems.begin(), result.Problems.end(),
                                                [](const TCheckProblem& p) { return p.IsError; }));
     const std::size_t warnings = result.Problems.size() - errors;
+    const bool list = result.ChartKind == TChartKind::AccountList;
     return count(static_cast<std::size_t>(result.Accounts), "account", "accounts") +
-           " in the chart, " +
+           (list ? " in the account list (a link writes GLXFER.CSV), " : " in the chart, ") +
            count(static_cast<std::size_t>(result.Records), "record", "records") + ", " +
            count(static_cast<std::size_t>(result.Totals.Transactions), "transaction",
                  "transactions") +

@@ -18,6 +18,8 @@ constexpr int MaxFolderTries = 100;
 constexpr std::size_t CopyBlock = 1 << 20;
 constexpr std::string_view CountLabel = "count ";
 constexpr std::string_view ChecksumLabel = "fnv1a64 ";
+constexpr std::string_view FolderLabel = "folder ";
+constexpr std::string_view NoFolder = "none";
 constexpr std::string_view Unknown = "unknown";
 
 std::string Reason(int error) {
@@ -180,11 +182,39 @@ std::optional<TLoggedLink> MarkingLinkOf(std::string_view line) {
     }
     TLoggedLink link;
     link.Time = std::string(line.substr(0, timeTab));
+    // Lines written before the folder column have the chart's path there.
+    const std::size_t folderTab = line.find('\t', timeTab + 1);
+    const auto folder = Column(line.substr(timeTab + 1, folderTab - timeTab - 1), FolderLabel);
+    if (folder && *folder != NoFolder) {
+        link.Folder = std::string(*folder);
+    }
     if (*count != Unknown) {
         link.Seal.Count = std::string(*count);
         link.Seal.Checksum = value;
     }
     return link;
+}
+
+// What the run's counts are counts of (TRunReach): a run that did not write GLXFER.IIF whole
+// tells how far its conversion came, never sums that would read as the transfer's.
+std::string CountColumns(const TLinkRecord& record) {
+    const TTransferTotals& totals = record.Totals;
+    switch (record.Reach) {
+    case TRunReach::None:
+        return {};
+    case TRunReach::ChartStarted:
+        return "\tGLCOAT.DAT not written";
+    case TRunReach::ChartWritten:
+        return "\taccounts " + std::to_string(record.Accounts) + "\trecords converted " +
+               std::to_string(totals.Records) +
+               (record.Expected >= 0 ? " of " + std::to_string(record.Expected) : std::string());
+    case TRunReach::Imported:
+        break;
+    }
+    return "\taccounts " + std::to_string(record.Accounts) + "\trecords " +
+           std::to_string(totals.Records) + "\ttransactions " +
+           std::to_string(totals.Transactions) + "\tdebits " + FormatCents(totals.DebitCents) +
+           "\tcredits " + FormatCents(totals.CreditCents);
 }
 
 } // namespace
@@ -227,16 +257,14 @@ std::string OneLineOutcome(std::string_view caption, std::string_view text) {
     return line;
 }
 
-std::string FormatLogLine(const std::tm& when, const TLinkRecord& record, std::string_view note) {
+std::string FormatLogLine(const std::tm& when, std::string_view folder, const TLinkRecord& record,
+                          std::string_view note) {
     char time[64];
     std::snprintf(time, sizeof time, "%04d-%02d-%02d %02d:%02d:%02d", when.tm_year + 1900,
                   when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
-    const TTransferTotals& totals = record.Totals;
-    std::string line =
-        std::string(time) + "\t" + record.ChartPath + "\t" + record.Outcome + "\taccounts " +
-        std::to_string(record.Accounts) + "\trecords " + std::to_string(totals.Records) +
-        "\ttransactions " + std::to_string(totals.Transactions) + "\tdebits " +
-        FormatCents(totals.DebitCents) + "\tcredits " + FormatCents(totals.CreditCents);
+    std::string line = std::string(time) + "\t" + std::string(FolderLabel) +
+                       std::string(folder.empty() ? NoFolder : folder) + "\t" + record.ChartPath +
+                       "\t" + record.Outcome + CountColumns(record);
     if (!note.empty()) {
         line.append("\t").append(note);
     }
@@ -282,12 +310,13 @@ std::string TLinkHistory::KeepLink(const std::vector<std::string>& files) {
     if (const int error = MakeHistoryFolder()) {
         return "the link was not kept in " + HistoryPath() + ": " + Reason(error);
     }
-    const std::string base =
-        HistoryPath() + PathSeparator + LinkFolderStamp(System().LocalDateTimeNow());
-    std::string folder = base;
+    const std::string stamp = LinkFolderStamp(Moment());
+    std::string name = stamp;
+    std::string folder = HistoryPath() + PathSeparator + name;
     int made = System().MakeDirectory(folder);
     for (int n = 2; made == EEXIST && n <= MaxFolderTries; ++n) {
-        folder = base + "-" + std::to_string(n);
+        name = stamp + "-" + std::to_string(n);
+        folder = HistoryPath() + PathSeparator + name;
         made = System().MakeDirectory(folder);
     }
     if (made != 0) {
@@ -309,7 +338,12 @@ std::string TLinkHistory::KeepLink(const std::vector<std::string>& files) {
         RemoveFolder(folder);
         return "the link was not kept in " + folder + ": " + Reason(error);
     }
+    Folder = name;
     return RemoveOldest();
+}
+
+std::tm TLinkHistory::Moment() const {
+    return Start ? *Start : System().LocalDateTimeNow();
 }
 
 std::string TLinkHistory::RemoveOldest() {
@@ -355,8 +389,7 @@ std::string TLinkHistory::Log(const TLinkRecord& record, std::string_view note) 
     if (opened.Error != 0) {
         return failed(opened.Error);
     }
-    int error =
-        System().Write(opened.File, FormatLogLine(System().LocalDateTimeNow(), record, note));
+    int error = System().Write(opened.File, FormatLogLine(Moment(), Folder, record, note));
     if (error == 0) {
         error = System().Sync(opened.File);
     }

@@ -38,8 +38,9 @@ bool IsWholeRecord(const char* at, std::size_t length) {
 
 } // namespace
 
-TBatchConverter::TBatchConverter(const TAccountIndex& index, const TBatchSettings& settings)
-    : Index(index), Settings(settings),
+TBatchConverter::TBatchConverter(const TAccountIndex& index, const TBatchSettings& settings,
+                                 TOutputFormat format)
+    : Index(index), Settings(settings), Format(format),
       OwnPool(settings.Pool != nullptr
                   ? nullptr
                   : std::make_unique<TWorkerPool>(TWorkerPool::HelpersFor(settings.Helpers))),
@@ -121,7 +122,7 @@ const std::vector<TConvertedRun>& TBatchConverter::End() {
         // The transaction that the run before left open ends at this stretch's TRNS record; one
         // that does not balance is left to the plain way, which tells of it.
         TTransactionState open = p > 0 ? runs.back().State : TTransactionState{};
-        if (!CloseTransaction(stretch.Closing, open, closed, nullptr)) {
+        if (!CloseTransaction(stretch.Closing, open, closed, nullptr, Format)) {
             break;
         }
         closed.Add(stretch.Totals);
@@ -156,7 +157,7 @@ void TBatchConverter::ConvertStretch(TStretch& stretch, std::string_view bytes,
         const TTransferTotals totals = stretch.Totals;
         if (!ConvertRecord(stretch.Output, bytes.substr(at, GlxferLineLength),
                            firstIndex + stretch.First + r, Index, stretch.State, stretch.Totals,
-                           nullptr)) {
+                           nullptr, Format)) {
             stretch.Output.resize(written);
             stretch.State = state;
             stretch.Totals = totals;

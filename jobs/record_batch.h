@@ -46,7 +46,8 @@ struct TConvertedRun {
 class TBatchConverter {
 public:
     // The index must be prepared and stay unchanged while the converter is used.
-    TBatchConverter(const TAccountIndex& index, const TBatchSettings& settings);
+    TBatchConverter(const TAccountIndex& index, const TBatchSettings& settings,
+                    TOutputFormat format = TOutputFormat::Iif);
 
     // Converts up to maxRecords records from the start of bytes, the first of them number
     // firstIndex of the transfer, read with the transaction state that the records before left,
@@ -78,6 +79,7 @@ private:
 
     const TAccountIndex& Index;
     TBatchSettings Settings;
+    TOutputFormat Format;
     std::unique_ptr<TWorkerPool> OwnPool;
     TWorkerPool& Pool;
     // Where each offered record of the batch begins, and behind them where the last one ends.

@@ -53,6 +53,7 @@ int TTargetFile::Open(const std::string& targetPath, TJobProgress* waits) {
         const TOpenResult created = System().Open(name, TOpenMode::CreateNew);
         if (created.Error == 0) {
             File = created.File;
+            Opened = true;
             TempPath = std::move(name);
             WriteError = false;
             Appended = Started = 0;

@@ -29,6 +29,9 @@ public:
     // (jobs/in_use_wait.h), the meter saying so. 0 or -1.
     int Open(const std::string& targetPath, TJobProgress* waits = nullptr);
     bool IsOpen() const { return File.IsOpen(); }
+    // Whether an Open ever made the temporary file, committed or discarded since: a job that
+    // got that far had begun to write, and its run is one to keep a record of.
+    bool WasOpened() const { return Opened; }
     explicit operator bool() const { return IsOpen(); }
     // The last Open or Commit failed because another program holds the target (EBUSY): it
     // could not be written or put in place, and is as it was.
@@ -59,6 +62,7 @@ private:
     bool WriteError = false;
     bool Busy = false;
     bool ReadOnlyTarget = false;
+    bool Opened = false;
     std::string Target;
     std::string TempPath;
     std::uint32_t KeepMode = 0;

@@ -3,7 +3,6 @@
 #include "jobs/account_index.h"
 #include "jobs/decimal.h"
 #include "jobs/glxfer_conversion.h"
-#include "jobs/glxfer_iif.h"
 #include "jobs/glxfer_record.h"
 #include "jobs/in_use_wait.h"
 #include "jobs/job_messages.h"
@@ -149,8 +148,8 @@ int TTransferImport::ConvertRecord(std::string_view record, std::string& line,
     }
     AccountIndex->Prepare();
     TProblemReporter reporter(*this);
-    if (!::ConvertRecord(line, record, recordIndex, *AccountIndex, Transaction, Totals,
-                         &reporter)) {
+    if (!::ConvertRecord(line, record, recordIndex, *AccountIndex, Transaction, Totals, &reporter,
+                         Format)) {
         line.clear();
         return Observer != nullptr ? 1 : 0;
     }
@@ -221,14 +220,14 @@ int TTransferImport::ConvertRecords(TJobProgress* meter) {
     if (AccountIndex != nullptr) {
         AccountIndex->Prepare(); // an observer looks accounts up as each record is read
     }
-    if (Put(IifHeaderLines) != 0) {
+    if (Put(OutputHeaderOf(Format)) != 0) {
         return -1;
     }
     std::unique_ptr<TBatchConverter> batches;
     // The observer is told of every record in order, so a check converts them one at a time.
     if (Observer == nullptr && AccountIndex != nullptr && ItemCount >= Batching.MinRecords) {
         AccountIndex->Prepare();
-        batches = std::make_unique<TBatchConverter>(*AccountIndex, Batching);
+        batches = std::make_unique<TBatchConverter>(*AccountIndex, Batching, Format);
     }
     std::string line;
     line.reserve(2 * GlxferLineLength);
@@ -281,7 +280,7 @@ int TTransferImport::FinishRecords() {
     }
     std::string closing;
     TProblemReporter reporter(*this);
-    if (!CloseTransaction(closing, Transaction, Totals, &reporter) && Observer == nullptr) {
+    if (!CloseTransaction(closing, Transaction, Totals, &reporter, Format) && Observer == nullptr) {
         return -1;
     }
     return Put(closing);

@@ -1,7 +1,8 @@
 #pragma once
 // The second job of the link: converts the billing program's GLXFER.DAT into the IIF
-// transaction file GLXFER.IIF, checking every account against the index, and marks GLXFER.DAT
-// as consumed once GLXFER.IIF is safely in place.
+// transaction file GLXFER.IIF (or, for an account list's chart, the journal-entry file
+// GLXFER.CSV), checking every account against the index, and marks GLXFER.DAT as consumed once
+// the target is safely in place.
 
 #include "jobs/glxfer_conversion.h"
 #include "jobs/record_batch.h"
@@ -65,6 +66,8 @@ public:
 
     // How records are converted many at a time; the output is the same whatever it says.
     TBatchSettings Batching;
+    // What the target is written as.
+    TOutputFormat Format = TOutputFormat::Iif;
     // The chart that the accounts are checked against, for the message that names a missing one.
     std::string ChartPath;
     // Called once GLXFER.IIF is in place, before GLXFER.DAT is marked: what is kept of the link

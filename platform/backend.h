@@ -5,6 +5,7 @@
 
 #include "platform/win_types.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -68,9 +69,18 @@ protected:
     }
     // Takes a quit message that is waiting: true with its status in *status.
     bool TakeQuit(int* status);
+    // While work runs no message loop paints, so a desktop backend paints changed windows
+    // itself: at most every PaintInterval, so that a progress dialog updated for every record
+    // costs the work little, and always before a box comes up or a window goes.
+    static constexpr std::chrono::milliseconds PaintInterval{50};
+    bool PaintingDue() const {
+        return std::chrono::steady_clock::now() - LastPainting >= PaintInterval;
+    }
+    void NotePainting() { LastPainting = std::chrono::steady_clock::now(); }
 
 private:
     std::function<void()> StopRequest;
+    std::chrono::steady_clock::time_point LastPainting{};
     bool QuitWaiting = false;
     int QuitStatus = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +17,15 @@ class TWindowProc {
 public:
     virtual ~TWindowProc() = default;
     virtual LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+// What a progress dialog shows, as data, for a backend that shows it its own way (a terminal's
+// live line): the status line, and the counter as its label and its figure ("50% complete",
+// "  1234"), which the dialog shows one behind the other.
+struct TProgressView {
+    std::string Status;
+    std::string CounterLabel;
+    std::string CounterFigure;
 };
 
 struct TWindowRecord {
@@ -33,7 +43,8 @@ struct TWindowRecord {
     std::string FontFace;
     std::vector<std::uint8_t> CreateData; // the bytes handed to the window at creation
     std::unique_ptr<TWindowProc> Proc;
-    void* BackendData = nullptr; // the backend's view of this window, if it keeps one
+    void* BackendData = nullptr;           // the backend's view of this window, if it keeps one
+    std::optional<TProgressView> Progress; // a progress dialog's state (SetWindowProgress)
 };
 
 // Backends and tests read a control's state through the class that keeps it.

@@ -122,6 +122,14 @@ bool SetWindowNote(HWND window, std::string_view note) {
     return true;
 }
 
+bool SetWindowProgress(HWND window, const TProgressView& view) {
+    if (!IsLiveWindow(window)) {
+        return false;
+    }
+    window->Progress = view;
+    return true;
+}
+
 // Answers whether the window was visible before, as the window system always has.
 bool ShowWindow(HWND window, int command) {
     if (!IsLiveWindow(window)) {

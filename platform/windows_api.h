@@ -44,6 +44,10 @@ bool UpdateWindow(HWND window);
 // Not of the Windows API: passes the backend a remark on the work behind a window (see
 // TBackend::WindowNote).
 bool SetWindowNote(HWND window, std::string_view note);
+struct TProgressView; // platform/window_record.h
+// Not of the Windows API: a progress dialog tells what it shows as data, before it sets the
+// texts that show it, so that a backend need not read its meaning back from them.
+bool SetWindowProgress(HWND window, const TProgressView& view);
 bool GetWindowRect(HWND window, TRect* rect);
 bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, unsigned flags);
 int GetSystemMetrics(int index);

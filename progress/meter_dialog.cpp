@@ -1,5 +1,6 @@
 #include "progress/meter_dialog.h"
 
+#include "platform/window_record.h"
 #include "platform/windows_api.h"
 #include "progress/meter_gauge.h"
 
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr std::string_view CompletedSuffix = " completed!";
+constexpr std::string_view StoppedSuffix = " stopped";
 
 constexpr std::string_view PercentSuffix = "% complete";
 
@@ -100,6 +102,7 @@ void TMeterDialog::Start(std::string_view title, std::string_view status,
     if (display) {
         Display();
     }
+    Publish(StatusLine);
     SetWindowText(GetDlgItem(HWindow, StatusControlId), StatusLine);
     Update(position);
 }
@@ -141,15 +144,30 @@ void TMeterDialog::Waiting(std::string_view status) {
         DestroyOwnWindow();
         return;
     }
-    SetWindowText(GetDlgItem(HWindow, StatusControlId),
-                  status.empty() ? StatusLine : std::string(status));
+    const std::string shown = status.empty() ? StatusLine : std::string(status);
+    Publish(shown);
+    SetWindowText(GetDlgItem(HWindow, StatusControlId), shown);
     // The wait holds up the message loop: what it says is drawn now.
     UpdateWindow(HWindow);
+}
+
+void TMeterDialog::Stopped() {
+    if (EndsWith(StatusLine, CompletedSuffix)) {
+        StatusLine.resize(StatusLine.size() - CompletedSuffix.size());
+    }
+    if (!EndsWith(StatusLine, StoppedSuffix)) {
+        StatusLine += StoppedSuffix;
+    }
+    if (HWindow != nullptr) {
+        Publish(StatusLine);
+        SetWindowText(GetDlgItem(HWindow, StatusControlId), StatusLine);
+    }
 }
 
 void TMeterDialog::ShowCount(long long position) {
     CounterText.assign(ItemLabel);
     AppendRightAligned5(CounterText, position);
+    Publish(StatusLine);
     SetWindowText(GetDlgItem(HWindow, CounterControlId), CounterText);
     Gauge->SetPosition(CountGauge(position));
 }
@@ -168,11 +186,24 @@ void TMeterDialog::ShowPercent(long long position) {
     CounterText.assign(ItemLabel);
     AppendDecimal(CounterText, percent);
     CounterText.append(PercentSuffix);
-    SetWindowText(GetDlgItem(HWindow, CounterControlId), CounterText);
     // A second update at 100 percent must not say it twice.
-    if (percent == 100 && !EndsWith(StatusLine, CompletedSuffix)) {
+    const bool completes = percent == 100 && !EndsWith(StatusLine, CompletedSuffix);
+    if (completes) {
         StatusLine += CompletedSuffix;
+    }
+    Publish(StatusLine);
+    SetWindowText(GetDlgItem(HWindow, CounterControlId), CounterText);
+    if (completes) {
         SetWindowText(GetDlgItem(HWindow, StatusControlId), StatusLine);
+    }
+}
+
+// The counter's text is the item label and its figure, one behind the other.
+void TMeterDialog::Publish(const std::string& status) {
+    if (HWindow != nullptr) {
+        const TProgressView view{
+            status, ItemLabel, CounterText.substr(std::min(ItemLabel.size(), CounterText.size()))};
+        SetWindowProgress(HWindow, view);
     }
 }
 

@@ -29,6 +29,9 @@ public:
     // The status line says what the job waits for, until the wait is over; a dialog not shown
     // yet is shown for the wait only.
     void Waiting(std::string_view status) override;
+    // The phase was asked to stop before its file was put in place: the status says it stopped,
+    // never "completed!", which a phase that counted all its items shows until then.
+    void Stopped();
 
     void SetupWindow() override;
     void CenterOnScreen();
@@ -44,6 +47,7 @@ public:
 
 private:
     void ShowCount(long long position);
+    void Publish(const std::string& status);
     void ShowPercent(long long position);
 
     // What the percentage mode last showed, so that an update that would show the same again

@@ -81,6 +81,7 @@ void TMemorySystem::SetDefaults() {
     Terminal = false;
     Width = 0;
     Home.reset();
+    State.reset();
     HardLinks = true;
     RemovesOpen = true;
     Caught.store(0);
@@ -548,26 +549,21 @@ TFileStatus TMemorySystem::Status(TFileHandle file) {
 }
 
 int TMemorySystem::TryLock(TFileHandle file) {
-    TSystemCall call = Call(TCallKind::TryLock, {}, file);
-    const THandle* handle = OpenHandle(call, file);
-    if (call.Error == 0) {
-        const auto [holder, taken] = LockHolders.try_emplace(handle->File, file.Raw());
-        if (!taken && holder->second != file.Raw()) {
-            call.Error = EWOULDBLOCK;
-        }
-    }
-    const int error = call.Error;
-    Note(std::move(call));
-    return error;
+    return TakeLock(TCallKind::TryLock, file, EWOULDBLOCK);
 }
 
 int TMemorySystem::KeepWritersOut(TFileHandle file) {
-    TSystemCall call = Call(TCallKind::KeepWritersOut, {}, file);
+    return TakeLock(TCallKind::KeepWritersOut, file, EBUSY);
+}
+
+// One lock a file, held by the handle that took it; another handle is refused with busy.
+int TMemorySystem::TakeLock(TCallKind kind, TFileHandle file, int busy) {
+    TSystemCall call = Call(kind, {}, file);
     const THandle* handle = OpenHandle(call, file);
     if (call.Error == 0) {
         const auto [holder, taken] = LockHolders.try_emplace(handle->File, file.Raw());
         if (!taken && holder->second != file.Raw()) {
-            call.Error = EBUSY;
+            call.Error = busy;
         }
     }
     const int error = call.Error;

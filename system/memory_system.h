@@ -142,6 +142,7 @@ public:
     void SetUsableProcessors(unsigned processors) { Processors = processors; }
     void SetTerminal(bool terminal, int width) { Terminal = terminal, Width = width; }
     void SetHomeDirectory(std::optional<std::string> home) { Home = std::move(home); }
+    void SetStateDirectory(std::optional<std::string> state) { State = std::move(state); }
     void SetHardLinks(bool supported) { HardLinks = supported; }
     // What a link call answers where the file system keeps one name per file: EPERM on Linux's
     // FAT and exFAT, EACCES from Windows' on the same disks, EXDEV, EMLINK or ENOTSUP elsewhere.
@@ -188,6 +189,7 @@ public:
     bool IsTerminal(std::FILE*) override { return Terminal; }
     int TerminalWidth(std::FILE*) override { return Terminal ? Width : 0; }
     std::optional<std::string> HomeDirectory() override { return Home; }
+    std::optional<std::string> StateDirectory() override { return State; }
     TProgramArguments ProgramArguments(int argc, char** argv) override;
     // The streams are the process's own: bytes as they are.
     int WriteText(std::FILE* stream, std::string_view text) override;
@@ -244,6 +246,7 @@ private:
     TOpenResult Opened(TSystemCall& call, std::uint64_t file, bool reads, bool writes,
                        bool appends);
     TOpenResult Create(TSystemCall& call, const TResolved& where, bool appends);
+    int TakeLock(TCallKind kind, TFileHandle file, int busy);
     int WriteBytes(TCallKind kind, TFileHandle file, std::int64_t offset, std::string_view bytes);
     TFileStatus StatusOf(std::uint64_t file) const;
     void SetDefaults();
@@ -265,6 +268,7 @@ private:
     bool Terminal = false;
     int Width = 0;
     std::optional<std::string> Home;
+    std::optional<std::string> State;
     bool HardLinks = true;
     int HardLinkRefusal = EPERM;
     bool RemovesOpen = true;

@@ -381,6 +381,19 @@ public:
         return home != nullptr ? std::optional<std::string>(home) : std::nullopt;
     }
 
+    // A relative XDG_STATE_HOME is to be ignored, as the XDG base directories say.
+    std::optional<std::string> StateDirectory() override {
+        const char* state = std::getenv("XDG_STATE_HOME");
+        if (state != nullptr && state[0] == '/') {
+            return std::string(state);
+        }
+        const std::optional<std::string> home = HomeDirectory();
+        if (!home || home->empty()) {
+            return std::nullopt;
+        }
+        return *home + "/.local/state";
+    }
+
     // The bytes of the command line are the program's text already.
     TProgramArguments ProgramArguments(int argc, char** argv) override {
         TProgramArguments args;

@@ -190,6 +190,10 @@ public:
     virtual int TerminalWidth(std::FILE* stream) = 0;
     // The user's home directory; none when the environment does not name one.
     virtual std::optional<std::string> HomeDirectory() = 0;
+    // Where this user's programs keep what they remember between runs, which need not exist
+    // yet: $XDG_STATE_HOME when it is an absolute path, else ~/.local/state; on Windows the local
+    // application data folder. None when the environment names neither.
+    virtual std::optional<std::string> StateDirectory() = 0;
 
     // The program's arguments behind its name; argc and argv are main's, which serve where they
     // already are the program's text.

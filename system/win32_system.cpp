@@ -763,6 +763,8 @@ public:
 
     std::optional<std::string> HomeDirectory() override { return Environment(L"USERPROFILE"); }
 
+    std::optional<std::string> StateDirectory() override { return Environment(L"LOCALAPPDATA"); }
+
     // main's argv is in the ANSI code page, which cannot hold every name: the command line is
     // read again as UTF-16.
     TProgramArguments ProgramArguments(int, char**) override {

@@ -1,16 +1,23 @@
 #include "platform/console/console_backend.h"
 #include "platform/console/file_prompt.h"
+#include "platform/console/line_editor.h"
+#include "platform/console/prompt_history.h"
 
+#include "app/console_front_end.h"
 #include "platform/windows_api.h"
 #include "progress/meter_dialog.h"
 #include "resources/meter_template.h"
 #include "resources/program_resources.h"
+#include "system/memory_system.h"
+#include "tests/support/forwarding_system.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/transfer_fixture.h"
 #include "tests/support/utf8_path.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -118,11 +125,16 @@ TEST_F(ConsoleBackendTest, MessageBoxesBecomeOneLineOnTheirStream) {
     }
 }
 
-TEST_F(ConsoleBackendTest, PromptAsksUntilTheDirectoryExists) {
+TEST_F(ConsoleBackendTest, PromptAsksUntilItNamesAFile) {
     // A bare name is put in the working directory with the system's own separator.
-    const std::string inCwd = Utf8OfPath(std::filesystem::current_path() / "CHART.IIF");
+    const std::string inCwd = Utf8OfPath(std::filesystem::current_path() / "ferrox_prompt.iif");
     const std::string prompt = "Open Chart of Accounts (*.iif): ";
     const std::string missing = Dir.File("missing");
+    const std::string folder = Dir.File("books");
+    std::filesystem::create_directory(PathOfUtf8(folder));
+    Dir.Write("CHART.IIF", "chart");
+    Dir.Write("no line end.iif", "chart");
+    WriteWholeFile(inCwd, "chart");
     struct TCase {
         std::string Input;
         std::optional<std::string> Chosen; // nothing: cancelled
@@ -131,13 +143,18 @@ TEST_F(ConsoleBackendTest, PromptAsksUntilTheDirectoryExists) {
     const TCase cases[] = {
         {"", std::nullopt, prompt},
         {"\n", std::nullopt, prompt},
-        {"CHART.IIF\n", inCwd, prompt},
+        {"ferrox_prompt.iif\n", inCwd, prompt},
         {Dir.File("CHART.IIF") + "\r\n", Dir.File("CHART.IIF"), prompt},
         {Dir.File("no line end.iif"), Dir.File("no line end.iif"), prompt},
         {missing + "/CHART.IIF\n" + Dir.File("CHART.IIF") + "\n", Dir.File("CHART.IIF"),
          prompt + "The directory " + missing + " does not exist.\n" + prompt},
         {missing + "/CHART.IIF\n", std::nullopt,
          prompt + "The directory " + missing + " does not exist.\n" + prompt},
+        // A directory, or a file that is not there, is a slip to type again, never an answer.
+        {folder + "\n" + Dir.File("CHRT.IIF") + "\n" + Dir.File("CHART.IIF") + "\n",
+         Dir.File("CHART.IIF"),
+         prompt + folder + " is a directory, not a file.\n" + prompt + "The file " +
+             Dir.File("CHRT.IIF") + " does not exist.\n" + prompt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Input);
@@ -152,6 +169,7 @@ TEST_F(ConsoleBackendTest, PromptAsksUntilTheDirectoryExists) {
         EXPECT_EQ(FileName, c.Chosen.value_or("unchanged"));
         EXPECT_EQ(err.Text(), c.Said);
     }
+    std::filesystem::remove(PathOfUtf8(inCwd));
 }
 
 #ifdef _WIN32
@@ -177,6 +195,7 @@ TEST_F(ConsoleBackendTest, PromptExpandsTheHomeDirectory) {
     const std::optional<std::string> saved =
         oldHome != nullptr ? std::optional<std::string>(oldHome) : std::nullopt;
     SetVariable(HomeVariable, Dir.Path().c_str());
+    Dir.Write("CHART.IIF", "chart");
     Type("~/CHART.IIF\n");
     TConsoleBackend console(Options);
     std::uint32_t error = 0;
@@ -390,6 +409,16 @@ TEST_F(LiveLineTest, FitsEveryWidthAndKeepsTheCounterWhole) {
     }
 }
 
+// The counter's figure is what the dialog says it is, not the first digits found in its text: a
+// label with a figure of its own stays the label.
+TEST_F(LiveLineTest, TakesTheCounterAsTheDialogTellsIt) {
+    Install(true, std::chrono::milliseconds(0), 16);
+    Meter->Start("Import ORB Data", "Reading GLXFER.DAT", "Batch 7 item ", PercentMode, true, 4, 0);
+    Meter->Update(2);
+    Meter.reset();
+    EXPECT_THAT(Err.Text(), ::testing::EndsWith("\r50% complete\n"));
+}
+
 TEST_F(LiveLineTest, CountsAloneBelowTwentyColumns) {
     Install(true, std::chrono::milliseconds(0), 19);
     Meter->Start("Export Chart of Account", "Scanning source file", "Reading item ", CountMode,
@@ -462,4 +491,152 @@ TEST_F(LiveLineTest, NothingIsPrintedForDialogsWithoutIt) {
     Meter.reset();
     EXPECT_EQ(Err.Text(), "");
     EXPECT_EQ(Out.Text(), "");
+}
+
+namespace {
+
+// A terminal run whose stop request comes just as a phase has read its source to the end: at its
+// last safe point, when every item was counted and the gauge is full, but before its file is put
+// in place.
+class TStopAtTheLastSafePoint : public TForwardingSystem {
+public:
+    TStopAtTheLastSafePoint(std::string source, std::FILE* err)
+        : Source(std::move(source)), Err(err) {}
+
+    TOpenResult Open(const std::string& path, TOpenMode mode) override {
+        const TOpenResult opened = TForwardingSystem::Open(path, mode);
+        if (path == Source && opened.Error == 0 && !ReadToEnd) {
+            Handle = opened.File.Raw();
+        }
+        return opened;
+    }
+    // The source read to its end: the transfer stays open to its marking, the chart is closed.
+    TReadResult Read(TFileHandle file, char* into, std::size_t count) override {
+        const TReadResult got = TForwardingSystem::Read(file, into, count);
+        ReadToEnd = ReadToEnd || (file.Raw() == Handle && got.Error == 0 && got.Bytes == 0);
+        return got;
+    }
+    int Close(TFileHandle file) override {
+        ReadToEnd = ReadToEnd || file.Raw() == Handle;
+        return TForwardingSystem::Close(file);
+    }
+    int Interruption() override { return ReadToEnd ? SIGINT : 0; }
+    void CatchInterruptions() override {}
+    bool IsTerminal(std::FILE* stream) override { return stream == Err; }
+    int TerminalWidth(std::FILE*) override { return 200; }
+
+private:
+    std::string Source;
+    std::FILE* Err;
+    std::intptr_t Handle = TFileHandle::Closed;
+    bool ReadToEnd = false;
+};
+
+} // namespace
+
+TEST(LiveLineOfARun, EndsAPhaseStoppedAtItsLastSafePointAsStopped) {
+    const std::string full = "[####################]  ";
+    const struct {
+        const char* Source;
+        std::string Drawn; // the live line's last state
+        std::string Said;  // the line that follows it
+    } cases[] = {
+        {"CHART.IIF",
+         "Export Chart of Account  Writing GLCOAT.DAT stopped  " + full +
+             "Writing item 100% complete",
+         "Interrupted: nothing was changed; GLXFER.DAT still waits to be linked."},
+        {"GLXFER.DAT",
+         "Import ORB Data  Reading GLXFER.DAT stopped  " + full + "Converting item 100% complete",
+         "Interrupted after GLCOAT.DAT was written; GLXFER.DAT still waits to be linked."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Source);
+        const TTempDir dir;
+        dir.Write("CHART.IIF", ChartFile({{"4000", "Sales"}}));
+        dir.Write("GLXFER.DAT", TransferFile("000002", BalancedTransaction()));
+        const TStream out;
+        const TStream err;
+        TStopAtTheLastSafePoint system(dir.File(c.Source), err.Get());
+        int status = -1;
+        {
+            const TSystemOverride over(system);
+            status = RunConsole({dir.File("CHART.IIF")}, {stdin, out.Get(), err.Get()});
+        }
+        EXPECT_EQ(status, 130);
+        const std::string said = err.Text();
+        EXPECT_THAT(said, ::testing::EndsWith("\r" + c.Drawn + "\n" + c.Said + "\n"));
+        const std::string last = said.substr(said.rfind('\r'));
+        EXPECT_THAT(last, ::testing::Not(::testing::HasSubstr("completed")));
+    }
+}
+
+TEST(LineEditor, SharesNoHalfCharacterAndNoHalfEscape) {
+    const struct {
+        std::vector<std::string> Texts;
+        std::string Shared;
+    } cases[] = {
+        {{"~/bookkeeping/", "~/books/"}, "~/book"},
+        {{"B\xc3\xbc"
+          "cher/",
+          "B\xc3\xbc"
+          "ro/"},
+         "B\xc3\xbc"},
+        // \xc3\xa4 and \xc3\xb6 share their first byte, which is no character.
+        {{"\xc3\xa4", "\xc3\xb6"}, ""},
+        {{"my\\ books/", "my\\\"quoted\\\"/"}, "my"},
+        {{"a\\\\b", "a\\\\c"}, "a\\\\"},
+        {{"only/"}, "only/"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SharedStart(c.Texts), c.Shared) << c.Shared;
+    }
+}
+
+#ifndef _WIN32
+// Tab's completions come through the system, as the prompt's every other look at the files.
+TEST(PathCompletions, AreTheNamesThatContinueTheWord) {
+    TMemorySystem memory;
+    memory.MakeDirectories("/home/u/books");
+    memory.MakeDirectories("/home/u/my books");
+    memory.PutFile("/home/u/books/CHART.IIF", "chart");
+    memory.PutFile("/home/u/.hidden", "");
+    memory.SetHomeDirectory("/home/u");
+    ASSERT_EQ(memory.SetWorkingDirectory("/home/u"), 0);
+    const TSystemOverride over(memory);
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"~/bo", {"~/books/"}},
+        {"/home/u/my", {"/home/u/my\\ books/"}},
+        {"/home/u/my\\ b", {"/home/u/my\\ books/"}},
+        {"", {"books/", "my\\ books/"}},
+        {".", {".hidden"}},
+        {"books/", {"books/CHART.IIF"}},
+        {"/nowhere/x", {}},
+    };
+    for (const auto& [word, found] : cases) {
+        EXPECT_EQ(PathCompletions(word), found) << word;
+    }
+}
+#endif
+
+// The newest answers, each once, in a file that is made with its folders on first use.
+TEST(PromptHistory, KeepsTheNewestHundredAnswersOnce) {
+    TMemorySystem memory;
+    memory.MakeDirectories("/home/u");
+    memory.SetStateDirectory("/home/u/.local/state");
+    const TSystemOverride over(memory);
+    const std::optional<std::string> path = AnswerHistoryPath();
+    ASSERT_EQ(path, "/home/u/.local/state/ferrox/history");
+    EXPECT_EQ(ReadAnswerHistory(*path), std::vector<std::string>{});
+    for (int n = 1; n <= 105; ++n) {
+        KeepAnswer(*path, "/books/" + std::to_string(n) + "/CHART.IIF");
+    }
+    KeepAnswer(*path, "/books/50/CHART.IIF");
+    KeepAnswer(*path, "");
+    const std::vector<std::string> kept = ReadAnswerHistory(*path);
+    ASSERT_EQ(kept.size(), 100u);
+    EXPECT_EQ(kept.front(), "/books/6/CHART.IIF");
+    EXPECT_EQ(kept[kept.size() - 2], "/books/105/CHART.IIF");
+    EXPECT_EQ(kept.back(), "/books/50/CHART.IIF");
+    EXPECT_EQ(memory.ListDirectory("/home/u/.local/state/ferrox").Names,
+              std::vector<std::string>{"history"});
 }

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,40 @@ TEST_F(ConsoleRun, LinksTheSampleAndMarksTheTransferConsumed) {
         EXPECT_EQ(Dir.Listing(),
                   ListingAfterRun("CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF ferrox-history"));
     }
+}
+
+// With the online edition's account list as the chart, the same transfer becomes GLXFER.CSV,
+// which the history keeps and the log names.
+TEST_F(ConsoleRun, LinksTheSampleFromAnAccountListIntoAJournalEntryFile) {
+    Dir.Write("ACCOUNTS.CSV", SampleAccountList);
+    const auto result = Link({Dir.File("ACCOUNTS.CSV")});
+    EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(result.Out, AboutText() +
+                              "Important Notice: ORB Link complete.\nPlease switch to QuickBooks "
+                              "Online.\nImport " +
+                              Dir.File("GLXFER.CSV") + " there as journal entries.\n");
+    EXPECT_EQ(result.Err, "");
+
+    const std::string chart = Dir.Read("GLCOAT.DAT");
+    EXPECT_EQ(chart.substr(std::min<std::size_t>(chart.size(), 20), 44), SampleChartHeaderTail);
+    EXPECT_EQ(chart.substr(std::min<std::size_t>(chart.size(), 64)), SampleChartLines());
+    EXPECT_EQ(Dir.Read("GLXFER.CSV"), SampleJournalCsv);
+    EXPECT_TRUE(SameTransactions(SampleIif, Dir.Read("GLXFER.CSV")));
+    EXPECT_EQ(Dir.Read("GLXFER.DAT"), Consumed());
+    EXPECT_EQ(Dir.Listing(), ListingAfterRun("ACCOUNTS.CSV CHART.IIF GLCOAT.DAT GLXFER.CSV "
+                                             "GLXFER.DAT ferrox-history"));
+
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(Dir.File("ferrox-history"))) {
+        if (entry.is_directory()) {
+            folders.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(ReadWholeFile((folders[0] / "GLXFER.CSV").string()), SampleJournalCsv);
+    EXPECT_FALSE(std::filesystem::exists(folders[0] / "GLXFER.IIF"));
+    EXPECT_NE(Dir.Read("ferrox-history/ferrox.log").find(Dir.File("GLXFER.CSV")),
+              std::string::npos);
 }
 
 TEST_F(ConsoleRun, ASecondRunFindsNothingToImportAndKeepsTheImport) {

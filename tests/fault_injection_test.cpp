@@ -2,7 +2,8 @@
 // (tests/support/fault_run.h): every open, write, sync, rename, close, mkdir and link of a full
 // link run is made to fail in turn, and each time the run must say so, naming the file, and leave
 // nothing half-written, nothing lost and nothing of its own behind. A call of the history only
-// warns: the link it keeps is complete all the same.
+// warns: the link it keeps is complete all the same. The link of an account list, which writes
+// GLXFER.CSV, is swept as well.
 
 #include "tests/faults/faults.h"
 #include "tests/support/child_process.h"
@@ -17,6 +18,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -96,7 +98,7 @@ std::string ConcernedName(const std::vector<TCall>& calls, std::size_t at, const
         }
     }
     const std::string name = NameOf(call.File);
-    for (const char* target : {"GLCOAT.DAT", "GLXFER.IIF"}) {
+    for (const char* target : {"GLCOAT.DAT", "GLXFER.IIF", "GLXFER.CSV"}) {
         if (IsTemporaryNameOf(name, target)) {
             return target;
         }
@@ -121,26 +123,55 @@ struct TPosition {
 
 } // namespace
 
-// The same sweep through each mechanism that this build has.
-class FaultInjection : public testing::TestWithParam<TFaultMechanism> {
-protected:
-    TChildRun LinkRun(const TTempDir& dir, std::vector<std::string> faults) const {
-        return FaultedLinkRun(GetParam(), dir, std::move(faults));
-    }
+// A link of either chart, with its faults put in by one mechanism.
+struct TFaultedLink {
+    TFaultMechanism Mechanism;
+    TLinkKind Kind;
 };
 
-INSTANTIATE_TEST_SUITE_P(Through, FaultInjection, testing::ValuesIn(FaultMechanisms()),
-                         FaultMechanismName);
+void PrintTo(const TFaultedLink& link, std::ostream* out) {
+    PrintTo(link.Mechanism, out);
+    if (link.Kind == TLinkKind::AccountList) {
+        *out << "AccountList";
+    }
+}
+
+// Each mechanism this build has, for a link of each chart.
+std::vector<TFaultedLink> FaultedLinks() {
+    std::vector<TFaultedLink> links;
+    for (const TLinkKind kind : {TLinkKind::Iif, TLinkKind::AccountList}) {
+        for (const TFaultMechanism mechanism : FaultMechanisms()) {
+            links.push_back({mechanism, kind});
+        }
+    }
+    return links;
+}
+
+// The same sweep through each mechanism that this build has.
+class FaultInjection : public testing::TestWithParam<TFaultedLink> {
+protected:
+    TChildRun LinkRun(const TTempDir& dir, std::vector<std::string> faults) const {
+        return FaultedLinkRun(GetParam().Mechanism, dir, std::move(faults),
+                              ChartNameOf(GetParam().Kind));
+    }
+    TLinkFiles Lay(const TTempDir& dir) const { return LayLink(dir, 3, 3, GetParam().Kind); }
+    TLinkFiles Read(const TTempDir& dir) const { return ReadLinkFiles(dir, GetParam().Kind); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Through, FaultInjection, testing::ValuesIn(FaultedLinks()),
+                         [](const testing::TestParamInfo<TFaultedLink>& row) {
+                             return testing::PrintToString(row.param);
+                         });
 
 TEST_P(FaultInjection, EveryFailingCallFailsTheRunAndLosesNothing) {
     TTempDir logs;
     TTempDir reference;
-    const TLinkFiles earlier = LayLink(reference);
+    const TLinkFiles earlier = Lay(reference);
     TChildProcess counted(
         LinkRun(reference, {std::string(FaultLogVariable) + "=" + logs.File("calls")}));
     const TProgramResult full = counted.Wait();
     ASSERT_EQ(full.ExitStatus, 0) << full.Err;
-    const TLinkFiles complete = ReadLinkFiles(reference);
+    const TLinkFiles complete = Read(reference);
     ASSERT_NE(complete.Import, earlier.Import);
     ASSERT_EQ(complete.Transfer, ConsumedTransfer(earlier.Transfer));
 
@@ -167,7 +198,7 @@ TEST_P(FaultInjection, EveryFailingCallFailsTheRunAndLosesNothing) {
             TPosition position;
             position.Call = at;
             position.Dir = std::make_unique<TTempDir>();
-            position.Before = LayLink(*position.Dir);
+            position.Before = Lay(*position.Dir);
             const std::string fault = std::string(FaultVariable) + "=" + calls[at].Kind + ":" +
                                       std::to_string(calls[at].Nth);
             position.Child = std::make_unique<TChildProcess>(LinkRun(*position.Dir, {fault}));
@@ -180,7 +211,7 @@ TEST_P(FaultInjection, EveryFailingCallFailsTheRunAndLosesNothing) {
                          call.File);
             const TProgramResult result = position.Child->Wait();
             ++injected;
-            const TLinkFiles now = ReadLinkFiles(dir);
+            const TLinkFiles now = Read(dir);
             EXPECT_EQ(BrokenInvariants(now, position.Before, complete), "");
             EXPECT_EQ(BrokenHistory(dir, complete), "");
             EXPECT_EQ(Strangers(dir, false), std::vector<std::string>{});
@@ -219,7 +250,7 @@ TEST_P(FaultInjection, EveryFailingCallFailsTheRunAndLosesNothing) {
 TEST_P(FaultInjection, AFailedMarkingTellsWhetherTheTransferIsStillWaiting) {
     TTempDir logs;
     TTempDir reference;
-    LayLink(reference);
+    Lay(reference);
     TChildProcess counted(
         LinkRun(reference, {std::string(FaultLogVariable) + "=" + logs.File("calls")}));
     ASSERT_EQ(counted.Wait().ExitStatus, 0);
@@ -252,13 +283,13 @@ TEST_P(FaultInjection, AFailedMarkingTellsWhetherTheTransferIsStillWaiting) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TTempDir dir;
-        const TLinkFiles before = LayLink(dir);
+        const TLinkFiles before = Lay(dir);
         TChildProcess child(LinkRun(dir, {std::string(FaultVariable) + "=" + c.Call->Kind + ":" +
                                           std::to_string(c.Call->Nth)}));
         const TProgramResult result = child.Wait();
         EXPECT_EQ(result.ExitStatus, 1);
-        const TLinkFiles now = ReadLinkFiles(dir);
-        EXPECT_EQ(now.Import, ReadLinkFiles(reference).Import);
+        const TLinkFiles now = Read(dir);
+        EXPECT_EQ(now.Import, Read(reference).Import);
         if (c.Consumed) {
             // The zeroed count is on disk already; only the close failed.
             EXPECT_EQ(now.Transfer, ConsumedTransfer(before.Transfer));
@@ -270,7 +301,8 @@ TEST_P(FaultInjection, AFailedMarkingTellsWhetherTheTransferIsStillWaiting) {
                       "Error: " + Text("Could not mark %s as imported. %s is complete, but the "
                                        "transfer is still waiting: running the link again would "
                                        "import the same transactions twice.\n",
-                                       dir.File("GLXFER.DAT"), dir.File("GLXFER.IIF")));
+                                       dir.File("GLXFER.DAT"),
+                                       dir.File(ImportNameOf(GetParam().Kind))));
         }
     }
 }

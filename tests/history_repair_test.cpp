@@ -28,11 +28,19 @@ const std::string Books = "/books/";
 const std::string History = Books + HistoryFolderName + "/";
 const std::string Log = History + HistoryLogName;
 
-int LinkOn(TSystem& system) {
+// The two kinds of link: a chart of accounts gives GLXFER.IIF, an account list GLXFER.CSV.
+struct TKind {
+    const char* Chart;
+    const char* Import;
+};
+const TKind Iif{"CHART.IIF", "GLXFER.IIF"};
+const TKind Csv{"ACCOUNTS.CSV", "GLXFER.CSV"};
+
+int LinkOn(TSystem& system, const TKind& kind = Iif) {
     const TSystemOverride over(system);
     std::FILE* out = TemporaryStream();
     std::FILE* err = TemporaryStream();
-    const int status = RunConsole({Books + "CHART.IIF"}, {stdin, out, err});
+    const int status = RunConsole({Books + kind.Chart}, {stdin, out, err});
     std::fclose(out);
     std::fclose(err);
     return status;
@@ -47,8 +55,10 @@ std::string WaitingTransfer() {
     return TransferFile(CountField(2), BalancedTransaction());
 }
 
+// Both charts, the one of each kind, and a waiting transfer.
 void LayLink(TMemorySystem& memory) {
     memory.PutFile(Books + "CHART.IIF", ChartFile({{"4000", "Sales"}, {"1000", "Cash"}}));
+    memory.PutFile(Books + "ACCOUNTS.CSV", "Account #,Account\r\n4000,Sales\r\n1000,Cash\r\n");
     memory.PutFile(Books + "GLXFER.DAT", WaitingTransfer());
 }
 
@@ -114,13 +124,16 @@ std::vector<std::string> Names(TMemorySystem& memory, const std::string& folder)
     return names;
 }
 
-const std::vector<std::string> Complete = {"GLCOAT.DAT", "GLXFER.IIF"};
+// The names of a complete link folder, sorted.
+std::vector<std::string> Complete(const TKind& kind = Iif) {
+    return {"GLCOAT.DAT", kind.Import};
+}
 
 // What a killed run left in its link folders, as the tally names it; empty for none.
-std::string LeftoverKind(TMemorySystem& memory) {
+std::string LeftoverKind(TMemorySystem& memory, const TKind& kind) {
     for (const std::string& folder : LinkFolders(memory)) {
         const std::vector<std::string> names = Names(memory, folder);
-        if (names == Complete) {
+        if (names == Complete(kind)) {
             continue;
         }
         if (names.empty()) {
@@ -128,7 +141,7 @@ std::string LeftoverKind(TMemorySystem& memory) {
         }
         const bool copying = std::any_of(names.begin(), names.end(),
                                          [](const std::string& n) { return n.ends_with(".copy"); });
-        return copying ? "a partial copy" : "GLXFER.IIF alone";
+        return copying ? "a partial copy" : "the import alone";
     }
     return {};
 }
@@ -149,22 +162,21 @@ std::vector<std::string> RepairLines(const TMemorySystem& memory) {
 
 // Killed before each change of a link, then linked again: every link folder ends complete,
 // holding the files in place, no GLXFER.IIF of a folder is lost, and the log tells each repair.
-void KillEverywhereAndLinkAgain(bool hardLinks) {
+void KillEverywhereAndLinkAgain(bool hardLinks, const TKind& kind) {
     TMemorySystem memory;
     memory.SetHardLinks(hardLinks);
     LayLink(memory);
     TKillStates kills(memory);
-    ASSERT_EQ(LinkOn(kills), ExitCompleted);
+    ASSERT_EQ(LinkOn(kills, kind), ExitCompleted);
     std::map<std::string, int> tally;
     for (TMemoryImage& state : kills.States) {
         TMemorySystem next(std::move(state));
         next.SetHardLinks(hardLinks);
         Later(next);
-        const std::string left = LeftoverKind(next);
+        const std::string left = LeftoverKind(next, kind);
         std::map<std::string, std::string> imports;
         for (const std::string& folder : LinkFolders(next)) {
-            if (const auto bytes = next.FileBytes(folder + "GLXFER.IIF");
-                bytes && !bytes->empty()) {
+            if (const auto bytes = next.FileBytes(folder + kind.Import); bytes && !bytes->empty()) {
                 imports[folder] = *bytes;
             }
         }
@@ -172,36 +184,38 @@ void KillEverywhereAndLinkAgain(bool hardLinks) {
         SCOPED_TRACE("killed with " + (left.empty() ? std::string("no leftover") : left));
         ++tally[left];
 
-        EXPECT_EQ(LinkOn(next), marked ? ExitNothingToImport : ExitCompleted);
+        EXPECT_EQ(LinkOn(next, kind), marked ? ExitNothingToImport : ExitCompleted);
         for (const std::string& folder : LinkFolders(next)) {
-            EXPECT_EQ(Names(next, folder), Complete) << folder;
-            for (const std::string& name : Complete) {
+            EXPECT_EQ(Names(next, folder), Complete(kind)) << folder;
+            for (const std::string& name : Complete(kind)) {
                 EXPECT_EQ(next.FileBytes(folder + name), next.FileBytes(Books + name))
                     << folder << name;
             }
         }
         for (const auto& [folder, bytes] : imports) {
-            EXPECT_EQ(next.FileBytes(folder + "GLXFER.IIF"), bytes) << folder << " lost";
+            EXPECT_EQ(next.FileBytes(folder + kind.Import), bytes) << folder << " lost";
         }
         EXPECT_EQ(RepairLines(next).size(), left.empty() ? 0u : 1u);
     }
-    std::cout << (hardLinks ? "with hard links" : "with copies") << ", kills before each of "
-              << kills.States.size() << " changes:";
+    std::cout << kind.Chart << (hardLinks ? " with hard links" : " with copies")
+              << ", kills before each of " << kills.States.size() << " changes:";
     for (const auto& [left, count] : tally) {
         std::cout << " " << count << " " << (left.empty() ? "with no leftover" : left) << ";";
     }
     std::cout << "\n";
     EXPECT_GT(tally["an empty folder"], 0);
-    EXPECT_GT(tally["GLXFER.IIF alone"], 0);
+    EXPECT_GT(tally["the import alone"], 0);
     EXPECT_EQ(tally["a partial copy"] > 0, !hardLinks);
 }
 
 } // namespace
 
 TEST(HistoryRepair, AKillAtAnyMomentLeavesNoIncompleteFolderBehindTheNextRun) {
-    for (const bool hardLinks : {true, false}) {
-        SCOPED_TRACE(hardLinks ? "hard links" : "copies");
-        KillEverywhereAndLinkAgain(hardLinks);
+    for (const TKind& kind : {Iif, Csv}) {
+        for (const bool hardLinks : {true, false}) {
+            SCOPED_TRACE(std::string(kind.Chart) + (hardLinks ? ", hard links" : ", copies"));
+            KillEverywhereAndLinkAgain(hardLinks, kind);
+        }
     }
 }
 
@@ -210,6 +224,7 @@ namespace {
 // A leftover folder, made by hand beside a complete link whose files are in place.
 struct TLeftover {
     const char* What;
+    const TKind* Kind; // of the complete link beside it
     // Puts the leftover into the folder and may change the files in place afterwards.
     void (*Make)(TMemorySystem& memory, const std::string& folder);
     std::vector<std::string> Left; // what the folder holds after the next run; none: it went
@@ -223,22 +238,24 @@ void Link(TMemorySystem& memory, const std::string& name, const std::string& fol
 
 const TLeftover Leftovers[] = {
     {"an empty folder",
+     &Iif,
      [](TMemorySystem&, const std::string&) {},
      {},
      true,
      " was left incomplete by a run that stopped: the folder, which held nothing else, removed."},
-    {"GLXFER.IIF alone", [](TMemorySystem& m, const std::string& f) { Link(m, "GLXFER.IIF", f); },
-     Complete, false,
+    {"GLXFER.IIF alone", &Iif,
+     [](TMemorySystem& m, const std::string& f) { Link(m, "GLXFER.IIF", f); }, Complete(), false,
      " was left incomplete by a run that stopped: GLCOAT.DAT added from the file in place."},
-    {"a copy of GLXFER.IIF and a partial copy of GLCOAT.DAT",
+    {"a copy of GLXFER.IIF and a partial copy of GLCOAT.DAT", &Iif,
      [](TMemorySystem& m, const std::string& f) {
          m.PutFile(f + "GLXFER.IIF", m.FileBytes(Books + "GLXFER.IIF").value_or(""));
          m.PutFile(f + ".GLCOAT.DAT.copy", "GLCOAT.DAT  ");
      },
-     Complete, false,
+     Complete(), false,
      " was left incomplete by a run that stopped: the partial copy of GLCOAT.DAT removed; "
      "GLCOAT.DAT added from the file in place."},
     {"an empty GLXFER.IIF and GLCOAT.DAT, as a power cut left an older copy",
+     &Iif,
      [](TMemorySystem& m, const std::string& f) {
          m.PutFile(f + "GLXFER.IIF", "");
          m.PutFile(f + "GLCOAT.DAT", "");
@@ -247,15 +264,16 @@ const TLeftover Leftovers[] = {
      true,
      " was left incomplete by a run that stopped: the empty GLCOAT.DAT removed; the empty "
      "GLXFER.IIF removed; the folder, which held nothing else, removed."},
-    {"GLXFER.IIF in place with an empty GLCOAT.DAT",
+    {"GLXFER.IIF in place with an empty GLCOAT.DAT", &Iif,
      [](TMemorySystem& m, const std::string& f) {
          Link(m, "GLXFER.IIF", f);
          m.PutFile(f + "GLCOAT.DAT", "");
      },
-     Complete, false,
+     Complete(), false,
      " was left incomplete by a run that stopped: the empty GLCOAT.DAT removed; GLCOAT.DAT "
      "added from the file in place."},
     {"a GLXFER.IIF that is no longer in place, and a partial copy",
+     &Iif,
      [](TMemorySystem& m, const std::string& f) {
          m.PutFile(f + "GLXFER.IIF", "GLXFER.IIF of an earlier link\r\n");
          m.PutFile(f + ".GLCOAT.DAT.copy", "");
@@ -265,6 +283,7 @@ const TLeftover Leftovers[] = {
      " was left incomplete by a run that stopped: the partial copy of GLCOAT.DAT removed; the "
      "rest kept as it is, as the files in place are no longer those it was made from."},
     {"GLXFER.IIF in place, but GLCOAT.DAT written again since",
+     &Iif,
      [](TMemorySystem& m, const std::string& f) {
          Link(m, "GLXFER.IIF", f);
          m.SetNow({m.Now().Seconds + 60, 0});
@@ -274,6 +293,7 @@ const TLeftover Leftovers[] = {
      false,
      ""},
     {"GLXFER.IIF in place, and GLCOAT.DAT gone",
+     &Iif,
      [](TMemorySystem& m, const std::string& f) {
          Link(m, "GLXFER.IIF", f);
          m.Remove(Books + "GLCOAT.DAT");
@@ -282,6 +302,7 @@ const TLeftover Leftovers[] = {
      false,
      ""},
     {"an empty GLXFER.IIF beside a file of the user's",
+     &Iif,
      [](TMemorySystem& m, const std::string& f) {
          m.PutFile(f + "GLXFER.IIF", "");
          m.PutFile(f + "notes.txt", "imported on Monday");
@@ -290,12 +311,24 @@ const TLeftover Leftovers[] = {
      false,
      " was left incomplete by a run that stopped: the empty GLXFER.IIF removed; what else it "
      "holds kept, as no run of the link put it there."},
-    {"a complete folder",
+    {"a complete folder", &Iif,
      [](TMemorySystem& m, const std::string& f) {
          Link(m, "GLXFER.IIF", f);
          Link(m, "GLCOAT.DAT", f);
      },
-     Complete, false, ""},
+     Complete(), false, ""},
+    {"GLXFER.CSV alone, of an account list's link", &Csv,
+     [](TMemorySystem& m, const std::string& f) { Link(m, "GLXFER.CSV", f); }, Complete(Csv), false,
+     " was left incomplete by a run that stopped: GLCOAT.DAT added from the file in place."},
+    {"GLXFER.IIF and GLXFER.CSV, which no one link writes",
+     &Iif,
+     [](TMemorySystem& m, const std::string& f) {
+         Link(m, "GLXFER.IIF", f);
+         m.PutFile(f + "GLXFER.CSV", "JournalNo,JournalDate\r\n");
+     },
+     {"GLXFER.CSV", "GLXFER.IIF"},
+     false,
+     ""},
 };
 
 } // namespace
@@ -305,7 +338,7 @@ TEST(HistoryRepair, ALeftoverIsCompletedOnlyFromItsOwnFilesAndRemovedOnlyWhenItH
         SCOPED_TRACE(leftover.What);
         TMemorySystem memory;
         LayLink(memory);
-        ASSERT_EQ(LinkOn(memory), ExitCompleted);
+        ASSERT_EQ(LinkOn(memory, *leftover.Kind), ExitCompleted);
         const std::string folder = History + "2026-12-21_09-30-00/";
         memory.MakeDirectory(folder);
         leftover.Make(memory, folder);
@@ -313,7 +346,7 @@ TEST(HistoryRepair, ALeftoverIsCompletedOnlyFromItsOwnFilesAndRemovedOnlyWhenItH
         // The transfer was marked by the complete link: nothing to import, but the run still
         // repairs before it exports the chart.
         Later(memory);
-        EXPECT_EQ(LinkOn(memory), ExitNothingToImport);
+        EXPECT_EQ(LinkOn(memory, *leftover.Kind), ExitNothingToImport);
         const TListing left = memory.ListDirectory(folder);
         if (leftover.Gone) {
             EXPECT_NE(left.Error, 0) << "the folder went";
@@ -327,19 +360,19 @@ TEST(HistoryRepair, ALeftoverIsCompletedOnlyFromItsOwnFilesAndRemovedOnlyWhenItH
             EXPECT_EQ(lines, std::vector<std::string>{});
         } else {
             ASSERT_EQ(lines.size(), 1u);
-            EXPECT_NE(lines[0].find("\t" + Books + "CHART.IIF\tHistory: " + path + leftover.Logged +
-                                    "\t"),
-                      std::string::npos)
+            // A line of its own: no link folder, the chart, the repair as its outcome.
+            EXPECT_TRUE(lines[0].ends_with("\tfolder none\t" + Books + leftover.Kind->Chart +
+                                           "\tHistory: " + path + leftover.Logged))
                 << lines[0];
         }
-        if (leftover.Left == Complete) {
-            for (const std::string& name : Complete) {
+        if (leftover.Left == Complete(*leftover.Kind)) {
+            for (const std::string& name : leftover.Left) {
                 EXPECT_EQ(memory.FileBytes(folder + name), memory.FileBytes(Books + name)) << name;
             }
         }
         // Nothing is left to do for the run after.
         Later(memory);
-        ASSERT_EQ(LinkOn(memory), ExitNothingToImport);
+        ASSERT_EQ(LinkOn(memory, *leftover.Kind), ExitNothingToImport);
         EXPECT_EQ(RepairLines(memory).size(), lines.size());
     }
 }

@@ -129,7 +129,12 @@ std::vector<THostileCase> Cases() {
     return {
         {"EmptyChart", {{"CHART.IIF", TKind::File, ""}}, 1, noAccounts, {}},
         {"EmptyTransfer", {{"GLXFER.DAT", TKind::File, ""}}, 1, signature, ChartOnly},
-        {"ChartIsADirectory", {{"CHART.IIF", TKind::Directory}}, 1, chartNotFound, {}},
+        // Refused before the run starts: no history is made for it.
+        {"ChartIsADirectory",
+         {{"CHART.IIF", TKind::Directory}},
+         1,
+         "ferrox-console: {dir}/CHART.IIF is a directory, not a chart of accounts file\n",
+         {}},
         {"TransferIsADirectory",
          {{"GLXFER.DAT", TKind::Directory}},
          1,

@@ -27,6 +27,8 @@ struct TCase {
     const char* StopBefore; // the fault library's call to stop at
     std::vector<int> Signals;
     TLeft Left;
+    // The counts of its log line, as far as the run came; a link that completed has its totals.
+    std::string Counts;
 };
 
 // Cases are named by their row, in test names and in failure messages alike.
@@ -92,6 +94,17 @@ TEST_P(Interruption, StopsAtASafePointAndSaysWhatItLeft) {
     EXPECT_EQ(now.Import, c.Left == TLeft::Link ? complete.Import : before.Import);
     EXPECT_EQ(now.Transfer, c.Left == TLeft::Link ? complete.Transfer : before.Transfer);
     EXPECT_THAT(Strangers(dir, false), ::testing::IsEmpty());
+    // The log tells how far it came: never the sums of a conversion cut short, which would read
+    // as the transfer's.
+    const std::string log = dir.Read("ferrox-history/ferrox.log");
+    const std::string line = log.substr(0, log.find('\n'));
+    EXPECT_THAT(
+        line,
+        ::testing::HasSubstr(
+            "\t" + StateLine(c.Left, dir).substr(0, StateLine(c.Left, dir).size() - 1) + c.Counts));
+    if (c.Left != TLeft::Link) {
+        EXPECT_THAT(line, ::testing::Not(::testing::HasSubstr("debits")));
+    }
 
     // The next run takes up what is left: the link, or nothing when it already completed.
     const TProgramResult next = RunProgram({{Ferrox, dir.File("CHART.IIF")}, "", "", {}});
@@ -105,19 +118,24 @@ TEST_P(Interruption, StopsAtASafePointAndSaysWhatItLeft) {
 // The calls of a run: open 1 the lock, 2 the chart, 3 GLCOAT.DAT's temporary file (the scan
 // follows), rename 1 GLCOAT.DAT, open 5 GLXFER.DAT, 6 GLXFER.IIF's temporary file (the
 // conversion follows), rename 2 GLXFER.IIF, after which only the marking is left.
+const std::string NoChart = "\tGLCOAT.DAT not written";
+const std::string NoImport = "\taccounts 3\trecords converted 0";
+const std::string CutShort = "\taccounts 3\trecords converted 0 of 5000";
+const std::string Linked = "\taccounts 3\trecords 5000\ttransactions ";
+
 const TCase Cases[] = {
-    {"InterruptWhileScanning", "open:3", {SIGINT}, TLeft::Nothing},
-    {"TerminateWhileScanning", "open:3", {SIGTERM}, TLeft::Nothing},
-    {"HangUpWhileScanning", "open:3", {SIGHUP}, TLeft::Nothing},
-    {"InterruptWhileGlcoatIsPutInPlace", "rename:1", {SIGINT}, TLeft::Chart},
-    {"InterruptWhileConverting", "open:5", {SIGINT}, TLeft::Chart},
-    {"TerminateWhileConverting", "open:5", {SIGTERM}, TLeft::Chart},
-    {"HangUpWhileConverting", "open:5", {SIGHUP}, TLeft::Chart},
-    {"InterruptJustBeforeTheMarking", "rename:2", {SIGINT}, TLeft::Link},
-    {"TerminateJustBeforeTheMarking", "rename:2", {SIGTERM}, TLeft::Link},
-    {"HangUpJustBeforeTheMarking", "rename:2", {SIGHUP}, TLeft::Link},
+    {"InterruptWhileScanning", "open:3", {SIGINT}, TLeft::Nothing, NoChart},
+    {"TerminateWhileScanning", "open:3", {SIGTERM}, TLeft::Nothing, NoChart},
+    {"HangUpWhileScanning", "open:3", {SIGHUP}, TLeft::Nothing, NoChart},
+    {"InterruptWhileGlcoatIsPutInPlace", "rename:1", {SIGINT}, TLeft::Chart, NoImport},
+    {"InterruptWhileConverting", "open:5", {SIGINT}, TLeft::Chart, CutShort},
+    {"TerminateWhileConverting", "open:5", {SIGTERM}, TLeft::Chart, CutShort},
+    {"HangUpWhileConverting", "open:5", {SIGHUP}, TLeft::Chart, CutShort},
+    {"InterruptJustBeforeTheMarking", "rename:2", {SIGINT}, TLeft::Link, Linked},
+    {"TerminateJustBeforeTheMarking", "rename:2", {SIGTERM}, TLeft::Link, Linked},
+    {"HangUpJustBeforeTheMarking", "rename:2", {SIGHUP}, TLeft::Link, Linked},
     // A second request while it winds down changes nothing: the first one is answered.
-    {"InterruptThenTerminateWhileConverting", "open:5", {SIGINT, SIGTERM}, TLeft::Chart},
+    {"InterruptThenTerminateWhileConverting", "open:5", {SIGINT, SIGTERM}, TLeft::Chart, CutShort},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Interruption, ::testing::ValuesIn(Cases),

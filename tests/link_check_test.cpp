@@ -112,6 +112,14 @@ std::vector<TCheckCase> Cases() {
     grouped.Debit = "1,234.50";
     TTransferFields trailingMinus = Split();
     trailingMinus.Credit = "50.00-";
+    // The account lists are CHART.IIF as well: what a chart is comes from its content.
+    const std::string listOfTwo =
+        "Account #,Account,Type\r\n4000,Sales,Income\r\n1000,Cash,Bank\r\n";
+    const std::string listWithReceivable = "Account #,Account,Type\r\n4000,Sales,Income\r\n"
+                                           "1200,Accounts Receivable,Accounts receivable (A/R)\r\n";
+    TTransferFields receivableWithoutClient{.Account = "0001200", .Name = ""};
+    TTransferFields salesWithoutClient = Split({.Name = ""});
+    salesWithoutClient.Account = "0004000";
     return {
         {"clean",
          TwoAccounts,
@@ -274,6 +282,39 @@ std::vector<TCheckCase> Cases() {
          TwoAccounts,
          "",
          {transfer + ": error: Kronwell transfer file " + transfer + " not found."},
+         1},
+        {"account list",
+         listOfTwo,
+         Transfer(Balanced()),
+         {},
+         0,
+         "2 accounts in the account list (a link writes GLXFER.CSV), 2 records, 1 transaction, "
+         "debits 125.00, credits 125.00; 0 errors, 0 warnings"},
+        {"account list: receivable line without a client",
+         listWithReceivable,
+         Transfer({TransferRecord(receivableWithoutClient), TransferRecord(salesWithoutClient)}),
+         {transfer + ":2: warning: record 1: account 0001200 is a receivable or payable account, "
+                     "and the record names no client: the online edition asks for a customer on "
+                     "receivable and payable lines"},
+         4},
+        {"account list: invoice without a client stays without one",
+         listOfTwo,
+         Transfer({TransferRecord(noClient), TransferRecord(Split())}),
+         {},
+         0},
+        {"account list: unknown account",
+         listOfTwo,
+         Transfer({TransferRecord({}), TransferRecord(unknownSplit)}),
+         {transfer + ":3: error: Account 9998 of record 2 is not in the chart of accounts " +
+          chart + "."},
+         1},
+        {"account list without account numbers",
+         "Account List\r\nExample Books LLC\r\n\r\nAccount,Type\r\nSales,Income\r\n",
+         Transfer(Balanced()),
+         {chart + ": error: No account numbers in the account list " + chart +
+          " Its columns are Account, Type. Turn on account numbers in QuickBooks Online "
+          "(Settings, Account and settings, Advanced, Chart of accounts: Enable account numbers "
+          "and Show account numbers), then export the account list again."},
          1},
         {"several at once",
          Chart("ACCNT\tSales\t4000\r\nACCNT\tCash\t1000\r\nACCNT\tRevenue\t4000\r\n"),

@@ -1,19 +1,31 @@
-// The history of the links in a directory, through the terminal program: a completed link keeps
-// its two files, every run gets a log line, the newest 50 links stay, and a history that cannot
-// be written leaves the link exactly as it would be without one, with a warning.
+// The history of the links in a directory, through the terminal program and the main window's
+// run: a completed link keeps its two files in a folder named by its start, every run that came
+// as far as writing gets a log line of the same moment naming that folder, a run that did
+// nothing leaves no history, the newest 50 links stay, and a history that cannot be written
+// leaves the link exactly as it would be without one, with a warning.
 
+#include "app/console_front_end.h"
+#include "app/link_window.h"
 #include "jobs/file_paths.h"
 #include "jobs/link_history.h"
+#include "jobs/link_lock.h"
 #include "jobs/transfer_seal.h"
+#include "resources/program_resources.h"
+#include "tests/support/forwarding_system.h"
 #include "tests/support/link_invariants.h"
+#include "tests/support/recording_backend.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -66,6 +78,15 @@ std::string Logged(const std::string& line) {
     return line.size() > 20 ? line.substr(20) : line;
 }
 
+// The link folder's name for the time a log line begins with: "2026-12-25 05:09:30" names
+// "2026-12-25_05-09-30".
+std::string StampOf(const std::string& line) {
+    std::string stamp = line.substr(0, 19);
+    std::replace(stamp.begin() + 10, stamp.end(), ':', '-');
+    stamp[10] = '_';
+    return stamp;
+}
+
 ino_t Inode(const std::string& path) {
     struct stat info {};
     ::stat(path.c_str(), &info);
@@ -93,7 +114,10 @@ TEST(LinkHistory, KeepsEachCompletedLinkWhenTheNextOneReplacesIt) {
     // A second name of the file in place, not a copy of it.
     EXPECT_EQ(Inode(folder + "/GLXFER.IIF"), Inode(dir.File("GLXFER.IIF")));
     ASSERT_EQ(LogLines(dir).size(), 1u);
-    EXPECT_EQ(Logged(LogLines(dir)[0]), dir.File("CHART.IIF") + "\t" + Notice(dir) +
+    // The folder is named by the moment its line is dated with, and the line names it.
+    EXPECT_EQ(StampOf(LogLines(dir)[0]), Folders(dir)[0]);
+    EXPECT_EQ(Logged(LogLines(dir)[0]), "folder " + Folders(dir)[0] + "\t" + dir.File("CHART.IIF") +
+                                            "\t" + Notice(dir) +
                                             "\taccounts 3\trecords 3\ttransactions 1\tdebits "
                                             "250.00\tcredits 250.00\tcount 000003\tfnv1a64 " +
                                             ChecksumText(Fnv1a64(records)));
@@ -117,11 +141,12 @@ TEST(LinkHistory, AFailedRunLeavesOnlyALogLine) {
     EXPECT_EQ(result.ExitStatus, 1);
     EXPECT_EQ(Folders(dir), std::vector<std::string>{});
     ASSERT_EQ(LogLines(dir).size(), 1u);
+    // How far it came, never sums that would read as the transfer's.
     EXPECT_EQ(Logged(LogLines(dir)[0]),
-              dir.File("CHART.IIF") + "\tError: Invalid account number found in file " +
-                  dir.File("GLXFER.DAT") + " Account 9 of record 1 is not in the chart of " +
-                  "accounts " + dir.File("CHART.IIF") +
-                  ".\taccounts 3\trecords 0\ttransactions 0\tdebits 0.00\tcredits 0.00");
+              "folder none\t" + dir.File("CHART.IIF") +
+                  "\tError: Invalid account number found in file " + dir.File("GLXFER.DAT") +
+                  " Account 9 of record 1 is not in the chart of " + "accounts " +
+                  dir.File("CHART.IIF") + ".\taccounts 3\trecords converted 0 of 1");
     EXPECT_EQ(dir.Read("GLXFER.IIF"), before.Import);
 }
 
@@ -190,4 +215,184 @@ TEST(LinkHistory, ThatCannotBeWrittenLeavesTheLinkAsWithoutIt) {
         EXPECT_EQ(now.Import, complete.Import);
         EXPECT_EQ(now.Transfer, complete.Transfer);
     }
+}
+
+namespace {
+
+// The link run in this process, on the clock of the test: the same second at every look, or a
+// second later at each, as a run whose boxes wait for the user sees it.
+class TLinkClock : public TForwardingSystem {
+public:
+    explicit TLinkClock(bool ticking) : Ticking(ticking) {}
+
+    std::tm LocalDateTimeNow() override {
+        std::tm now{};
+        now.tm_year = 126;
+        now.tm_mon = 11;
+        now.tm_mday = 25;
+        now.tm_hour = 5;
+        now.tm_min = 9 + Seconds / 60;
+        now.tm_sec = Seconds % 60;
+        Seconds += Ticking ? 1 : 0;
+        return now;
+    }
+    // The test process keeps its own signal handling; a row may ask the run to stop.
+    void CatchInterruptions() override {}
+    int Interruption() override { return Stop; }
+
+    int Stop = 0;
+
+private:
+    bool Ticking;
+    int Seconds = 30;
+};
+
+enum class TFrontEnd { Terminal, Desktop };
+
+// A terminal link through the terminal program's own run, a desktop link through the main
+// window's run with the chart chosen in the file dialog; the status a terminal would exit with.
+int LinkIn(TFrontEnd front, const std::string& chart) {
+    if (front == TFrontEnd::Terminal) {
+        std::FILE* out = TemporaryStream();
+        std::FILE* err = TemporaryStream();
+        const int status = RunConsole({chart}, {stdin, out, err});
+        std::fclose(out);
+        std::fclose(err);
+        return status;
+    }
+    RegisterProgramResources();
+    TRecordingBackend ui;
+    ui.ChooseFile(chart);
+    TLinkWindow window(nullptr, ApplicationTitle());
+    window.RunLink();
+    return window.Outcome == TLinkOutcome::Completed ? 0 : 1;
+}
+
+void LayBalancedLink(const TTempDir& dir) {
+    dir.Write("CHART.IIF", ChartFile({{"4000", "Sales"}}));
+    dir.Write("GLXFER.DAT", TransferFile("000002", BalancedTransaction()));
+}
+
+std::vector<std::string> Columns(const std::string& line) {
+    std::vector<std::string> columns;
+    for (std::size_t at = 0;;) {
+        const std::size_t tab = line.find('\t', at);
+        columns.push_back(line.substr(at, tab - at));
+        if (tab == std::string::npos) {
+            return columns;
+        }
+        at = tab + 1;
+    }
+}
+
+} // namespace
+
+// The desktop's link once logged the moment its last box was closed, seconds after it named the
+// folder; links in one second share the moment, and each line names its own folder.
+TEST(LinkHistory, NamesEachFolderByTheMomentItsLogLineTells) {
+    const struct {
+        const char* Name;
+        TFrontEnd Front;
+        bool Ticking;
+        std::vector<std::string> Folders;
+    } cases[] = {
+        {"a terminal link", TFrontEnd::Terminal, true, {"2026-12-25_05-09-30"}},
+        {"a desktop link", TFrontEnd::Desktop, true, {"2026-12-25_05-09-30"}},
+        {"terminal links in one second",
+         TFrontEnd::Terminal,
+         false,
+         {"2026-12-25_05-09-30", "2026-12-25_05-09-30-2", "2026-12-25_05-09-30-3"}},
+        {"desktop links in one second",
+         TFrontEnd::Desktop,
+         false,
+         {"2026-12-25_05-09-30", "2026-12-25_05-09-30-2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        TLinkClock clock(c.Ticking);
+        const TSystemOverride over(clock);
+        for (std::size_t n = 0; n < c.Folders.size(); ++n) {
+            LayBalancedLink(dir);
+            ASSERT_EQ(LinkIn(c.Front, dir.File("CHART.IIF")), 0);
+        }
+        std::vector<std::string> folders = Folders(dir);
+        std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) {
+            return a.size() != b.size() ? a.size() < b.size() : a < b;
+        });
+        EXPECT_EQ(folders, c.Folders);
+        const std::vector<std::string> lines = LogLines(dir);
+        ASSERT_EQ(lines.size(), c.Folders.size());
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            const std::vector<std::string> columns = Columns(lines[n]);
+            ASSERT_GE(columns.size(), 2u) << lines[n];
+            EXPECT_EQ(columns[0], "2026-12-25 05:09:30");
+            EXPECT_EQ(columns[1], "folder " + c.Folders[n]);
+        }
+    }
+}
+
+// A run that ends before the chart export opened GLCOAT.DAT changed nothing, and leaves no
+// history where there was none: a typo must not clutter a folder.
+TEST(LinkHistory, NoneIsMadeForARunThatEndedBeforeTheChartExport) {
+    const auto terminal = [](std::vector<std::string> args, int stop = 0) {
+        return [args, stop](const TTempDir& dir) {
+            std::vector<std::string> words;
+            for (const std::string& arg : args) {
+                words.push_back(arg.starts_with("/") ? dir.File(arg.substr(1)) : arg);
+            }
+            TLinkClock clock(false);
+            clock.Stop = stop;
+            const TSystemOverride over(clock);
+            std::FILE* out = TemporaryStream();
+            std::FILE* err = TemporaryStream();
+            const int status = RunConsole(words, {stdin, out, err});
+            std::fclose(out);
+            std::fclose(err);
+            return status;
+        };
+    };
+    const auto desktop = [](std::optional<std::string> chosen) {
+        return [chosen](const TTempDir& dir) {
+            RegisterProgramResources();
+            TRecordingBackend ui;
+            if (chosen) {
+                ui.ChooseFile(dir.File(*chosen));
+            } else {
+                ui.CancelFileRequest();
+            }
+            TLinkWindow window(nullptr, ApplicationTitle());
+            window.RunLink();
+            return window.Outcome == TLinkOutcome::Cancelled ? 0 : 1;
+        };
+    };
+    const struct {
+        const char* Name;
+        std::function<int(const TTempDir&)> Run; // "/NAME" stands for the name in the directory
+        int Status;
+    } cases[] = {
+        {"a chart that is not there", terminal({"/CHRT.IIF"}), 1},
+        {"a directory for the chart", terminal({"/"}), 1},
+        {"a directory that is not there", terminal({"/books/CHART.IIF"}), 2},
+        {"an unknown option", terminal({"--chekc", "/CHART.IIF"}), 2},
+        {"no chart and no terminal to ask", terminal({}), 2},
+        {"a stop before the chart export", terminal({"/CHART.IIF"}, SIGINT), 130},
+        {"a desktop chart that is not there", desktop("CHRT.IIF"), 1},
+        {"a cancelled file dialog", desktop(std::nullopt), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        LayBalancedLink(dir);
+        EXPECT_EQ(c.Run(dir), c.Status);
+        EXPECT_FALSE(fs::exists(History(dir)));
+        EXPECT_THAT(Strangers(dir, false), ::testing::IsEmpty());
+    }
+    // Nor where another run holds the directory.
+    TTempDir dir;
+    LayBalancedLink(dir);
+    TLinkLock running;
+    ASSERT_EQ(running.Acquire(dir.File("")), TLockResult::Held);
+    EXPECT_EQ(Link(dir).ExitStatus, 1);
+    EXPECT_FALSE(fs::exists(History(dir)));
 }

@@ -125,37 +125,46 @@ TEST(LinkLog, TellsTheLastLinkThatMarkedTheTransfer) {
                               const std::string& note = {}) {
         when.tm_min = minute;
         TLinkRecord record{"/books/CHART.IIF", "Done", 3, {}, std::move(seal)};
-        return FormatLogLine(when, record, note);
+        record.Reach = TRunReach::Imported;
+        const std::string folder = note.empty() ? LinkFolderStamp(when) : "";
+        return FormatLogLine(when, folder, record, note);
     };
     const TTransferSeal sealed{"000004", 0x0123456789abcdefULL};
     EXPECT_EQ(line(5, sealed, "the link was not kept"),
-              "2026-12-22 14:05:00\t/books/CHART.IIF\tDone\taccounts 3\trecords 0\t"
-              "transactions 0\tdebits 0.00\tcredits 0.00\tthe link was not kept\t"
+              "2026-12-22 14:05:00\tfolder none\t/books/CHART.IIF\tDone\taccounts 3\t"
+              "records 0\ttransactions 0\tdebits 0.00\tcredits 0.00\tthe link was not kept\t"
               "count 000004\tfnv1a64 0123456789abcdef\n");
 
     const std::string older = "2026-01-02 03:04:05\t/books/CHART.IIF\tDone\taccounts 3\trecords 4"
                               "\ttransactions 2\tdebits 205.00\tcredits 205.00\n";
+    // A marking link's line from before the folder column.
+    const std::string unnamed = "2026-01-02 03:04:06\t/books/CHART.IIF\tDone\taccounts 3\t"
+                                "records 4\ttransactions 2\tdebits 205.00\tcredits 205.00\t"
+                                "count 000004\tfnv1a64 0123456789abcdef\n";
     const std::string marked = line(1, sealed);
     const std::string torn = line(2, TTransferSeal{"000009", 1});
     const struct {
         const char* Name;
         std::string Log;
         std::optional<std::string> Time; // of the link found
+        std::string Folder;
         std::string Count;
         std::optional<std::uint64_t> Checksum;
     } cases[] = {
-        {"an empty log", "", std::nullopt, "", std::nullopt},
-        {"lines from before the columns", older + older, std::nullopt, "", std::nullopt},
-        {"a marking link, then a run that did not mark", marked + line(3, std::nullopt),
-         "2026-12-22 14:01:00", "000004", 0x0123456789abcdefULL},
-        {"a note before the columns", older + line(4, sealed, "a note\twith a tab"),
-         "2026-12-22 14:04:00", "000004", 0x0123456789abcdefULL},
-        {"a last line cut off", marked + torn.substr(0, torn.size() - 1), "2026-12-22 14:01:00",
+        {"an empty log", "", std::nullopt, "", "", std::nullopt},
+        {"lines from before the columns", older + older, std::nullopt, "", "", std::nullopt},
+        {"a line from before the folder column", older + unnamed, "2026-01-02 03:04:06", "",
          "000004", 0x0123456789abcdefULL},
+        {"a marking link, then a run that did not mark", marked + line(3, std::nullopt),
+         "2026-12-22 14:01:00", "2026-12-22_14-01-00", "000004", 0x0123456789abcdefULL},
+        {"a note before the columns", older + line(4, sealed, "a note\twith a tab"),
+         "2026-12-22 14:04:00", "", "000004", 0x0123456789abcdefULL},
+        {"a last line cut off", marked + torn.substr(0, torn.size() - 1), "2026-12-22 14:01:00",
+         "2026-12-22_14-01-00", "000004", 0x0123456789abcdefULL},
         {"records that could not be read", marked + line(6, TTransferSeal{"000004", std::nullopt}),
-         "2026-12-22 14:06:00", "000004", std::nullopt},
+         "2026-12-22 14:06:00", "2026-12-22_14-06-00", "000004", std::nullopt},
         {"a count that would break the line", marked + line(7, TTransferSeal{"00\t004", 1}),
-         "2026-12-22 14:07:00", "", std::nullopt},
+         "2026-12-22 14:07:00", "2026-12-22_14-07-00", "", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -163,6 +172,7 @@ TEST(LinkLog, TellsTheLastLinkThatMarkedTheTransfer) {
         ASSERT_EQ(link.has_value(), c.Time.has_value());
         if (link) {
             EXPECT_EQ(link->Time, *c.Time);
+            EXPECT_EQ(link->Folder, c.Folder);
             EXPECT_EQ(link->Seal.Count, c.Count);
             EXPECT_EQ(link->Seal.Checksum, c.Checksum);
         }
@@ -196,11 +206,10 @@ TEST(Reopen, MakesTheTransferWaitAndTheNextLinkWritesTheSameImport) {
             EXPECT_EQ(reopen.Err, "");
             EXPECT_EQ(dir.Read("GLXFER.DAT"), waiting);
             EXPECT_EQ(LastLine(Log(dir)).substr(20),
-                      dir.File("CHART.IIF") +
+                      "folder none\t" + dir.File("CHART.IIF") +
                           "\tReopened: GLXFER.DAT waits to be linked again (records 4 of the "
                           "link of " +
-                          TimeOf(linked) +
-                          ")\taccounts 0\trecords 0\ttransactions 0\tdebits 0.00\tcredits 0.00");
+                          TimeOf(linked) + ")");
             EXPECT_EQ(dir.Listing(),
                       ListingAfterRun("CHART.IIF GLCOAT.DAT GLXFER.DAT GLXFER.IIF ferrox-history"));
 

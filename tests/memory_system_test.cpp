@@ -3,10 +3,11 @@
 // temporary directory too, so the two cannot drift apart.
 
 #include "app/console_front_end.h"
+#include "jobs/file_paths.h"
 #include "jobs/link_history.h"
+#include "system/memory_system.h"
 #include "system/system.h"
 #include "tests/support/iif_assertions.h"
-#include "system/memory_system.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

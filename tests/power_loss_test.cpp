@@ -1,10 +1,10 @@
 // A power cut after any call of a whole link, on a disk that keeps only what the link made
-// durable (power_loss_model.h): GLCOAT.DAT and GLXFER.IIF are each the earlier file or the
-// complete new one, GLXFER.DAT is waiting as it was or marked with the complete GLXFER.IIF
-// durable beside it, a link that had ended left all it wrote, and the next run completes the link
-// (or finds nothing to import) and leaves no temporary file and no incomplete link folder. Then
-// each sync of the link in turn is made a no-op: each one must be needed, by some cut, under one
-// of the two models.
+// durable (power_loss_model.h): GLCOAT.DAT and GLXFER.IIF (GLXFER.CSV for an account list) are
+// each the earlier file or the complete new one, GLXFER.DAT is waiting as it was or marked with
+// the complete GLXFER.IIF durable beside it, a link that had ended left all it wrote, and the next
+// run completes the link (or finds nothing to import) and leaves no temporary file and no
+// incomplete link folder. Then each sync of the link in turn is made a no-op: each one must be
+// needed, by some cut, under one of the two models.
 
 #include "app/console_front_end.h"
 #include "jobs/file_paths.h"
@@ -13,6 +13,7 @@
 #include "system/memory_system.h"
 #include "tests/support/iif_assertions.h"
 #include "tests/support/power_loss_model.h"
+#include "tests/support/sample_link.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
 
@@ -85,12 +86,12 @@ TConsoleStreams RunStreams() {
     return streams;
 }
 
-TRun Link(TMemorySystem& system) {
+TRun Link(TMemorySystem& system, const std::string& chart = "CHART.IIF") {
     const TSystemOverride over(system);
     const TConsoleStreams streams = RunStreams();
     const long from = std::ftell(streams.Err);
     TRun run;
-    run.Status = RunConsole({Books + "CHART.IIF"}, streams);
+    run.Status = RunConsole({Books + chart}, streams);
     run.Errors = WrittenSince(streams.Err, from);
     return run;
 }
@@ -125,6 +126,8 @@ std::size_t LogLines(const TMemorySystem& system) {
 
 // A link directory before the link, and what the link made of it.
 struct TLink {
+    std::string ChartName = "CHART.IIF";
+    std::string ImportName = "GLXFER.IIF"; // the file it writes for the chart
     TMemoryImage Before;
     std::vector<TSystemCall> Calls;
     std::optional<std::string> EarlierChart, EarlierImport;
@@ -148,14 +151,14 @@ void SetClocks(TMemorySystem& system, const TLink& link) {
 void Recorded(TLink& link, TMemorySystem& system, int status = ExitCompleted) {
     link.Before = system.Image();
     link.EarlierChart = Bytes(system, "GLCOAT.DAT");
-    link.EarlierImport = Bytes(system, "GLXFER.IIF");
+    link.EarlierImport = Bytes(system, link.ImportName.c_str());
     link.Transfer = Bytes(system, "GLXFER.DAT").value_or("");
     const bool linkedBefore = !LinkFolders(system).empty();
     link.Status = status;
     link.Now = system.Now();
     link.Local = system.LocalDateTimeNow();
     system.Record(true);
-    const TRun run = Link(system);
+    const TRun run = Link(system, link.ChartName);
     system.Record(false);
     ASSERT_EQ(run.Status, status) << run.Errors;
     link.Calls = system.Log();
@@ -165,10 +168,11 @@ void Recorded(TLink& link, TMemorySystem& system, int status = ExitCompleted) {
         }
     }
     link.Chart = Bytes(system, "GLCOAT.DAT").value_or("");
-    link.Import = Bytes(system, "GLXFER.IIF").value_or("");
+    link.Import = Bytes(system, link.ImportName.c_str()).value_or("");
     link.Marked = Bytes(system, "GLXFER.DAT").value_or("");
     if (status == ExitCompleted) {
-        EXPECT_TRUE(PostsAsWritten(link.Import));
+        EXPECT_TRUE(link.ImportName == "GLXFER.IIF" ? PostsAsWritten(link.Import)
+                                                    : ImportsAsWritten(link.Import));
     }
     link.KeptFiles = KeptFiles(system);
     link.LogLines = LogLines(system);
@@ -188,6 +192,29 @@ TLink SampleLink() {
     system.PutFile(Books + "CHART.IIF", Sample("CHART.IIF"));
     system.PutFile(Books + "GLXFER.DAT", Sample("GLXFER.DAT"));
     TLink link;
+    Recorded(link, system);
+    return link;
+}
+
+// The sample with the online edition's account list as its chart, which gives GLXFER.CSV, in a
+// directory where a link of its first transaction ran the day before: its GLXFER.CSV is replaced.
+TLink AccountListLink() {
+    const std::string waiting = Sample("GLXFER.DAT");
+    constexpr std::size_t LineBytes = 128; // 126 characters and CR LF
+    std::string first = waiting.substr(0, 3 * LineBytes);
+    first.replace(20, 6, "000002");
+    TMemorySystem system;
+    system.PutFile(Books + "ACCOUNTS.CSV", SampleAccountList);
+    system.PutFile(Books + "GLXFER.DAT", first);
+    EXPECT_EQ(Link(system, "ACCOUNTS.CSV").Status, ExitCompleted);
+    system.SetNow({system.Now().Seconds + 86400, 0});
+    std::tm tomorrow = system.LocalDateTimeNow();
+    ++tomorrow.tm_mday;
+    system.SetLocalDateTime(tomorrow);
+    system.PutFile(Books + "GLXFER.DAT", waiting);
+    TLink link;
+    link.ChartName = "ACCOUNTS.CSV";
+    link.ImportName = "GLXFER.CSV";
     Recorded(link, system);
     return link;
 }
@@ -259,7 +286,7 @@ std::size_t Fingerprint(const TMemoryImage& image, bool ended, const TLink& link
             if (node.Type == TFileType::Directory) {
                 pending.push_back(file);
             } else if (IsTemporaryNameOf(name, "GLCOAT.DAT") ||
-                       IsTemporaryNameOf(name, "GLXFER.IIF")) {
+                       IsTemporaryNameOf(name, link.ImportName)) {
                 mix(node.Data.size()); // the next run removes it unread
             } else {
                 mix(node.Data.size());
@@ -291,7 +318,7 @@ std::string BrokenFolders(TMemorySystem& system, const TLink& link) {
         for (const std::string& name : system.ListDirectory(path).Names) {
             const std::string bytes = system.FileBytes(path + name).value_or("");
             const bool complete = (name == "GLCOAT.DAT" && link.KeptCharts.count(bytes) != 0) ||
-                                  (name == "GLXFER.IIF" && link.KeptImports.count(bytes) != 0);
+                                  (name == link.ImportName && link.KeptImports.count(bytes) != 0);
             if (!complete) {
                 broken += "the link folder's " + name + " is not a complete target; ";
             }
@@ -306,21 +333,22 @@ std::string Broken(TMemoryImage&& state, bool ended, const TLink& link) {
     TMemorySystem system(std::move(state));
     SetClocks(system, link);
     const std::optional<std::string> chart = Bytes(system, "GLCOAT.DAT");
-    const std::optional<std::string> import = Bytes(system, "GLXFER.IIF");
+    const std::optional<std::string> import = Bytes(system, link.ImportName.c_str());
     const std::optional<std::string> transfer = Bytes(system, "GLXFER.DAT");
     std::string broken;
     if (!Either(chart, link.EarlierChart, link.Chart)) {
         broken += "GLCOAT.DAT is neither the earlier nor the complete file; ";
     }
     if (!Either(import, link.EarlierImport, link.Import)) {
-        broken += "GLXFER.IIF is neither the earlier nor the complete file; ";
+        broken += link.ImportName + " is neither the earlier nor the complete file; ";
     }
     const bool marked = transfer == link.Marked;
     if (transfer != link.Transfer && !marked) {
         broken += "GLXFER.DAT is neither waiting nor marked; ";
     }
     if (marked && import != link.Import) {
-        broken += "GLXFER.DAT is marked without the complete GLXFER.IIF: the transfer is lost; ";
+        broken += "GLXFER.DAT is marked without the complete " + link.ImportName +
+                  ": the transfer is lost; ";
     }
     if (ended && (chart != link.Chart || import != link.Import || !marked ||
                   KeptFiles(system) < link.KeptFiles || LogLines(system) < link.LogLines)) {
@@ -333,33 +361,36 @@ std::string Broken(TMemoryImage&& state, bool ended, const TLink& link) {
 
     // The next run, on the clock of a later boot.
     system.SetNow({system.Now().Seconds + 3600, 0});
-    const TRun next = Link(system);
+    const TRun next = Link(system, link.ChartName);
     const int expected = marked ? ExitNothingToImport : ExitCompleted;
     if (next.Status != expected) {
         broken += "the next run ended with " + std::to_string(next.Status) + ": " + next.Errors;
     } else if (next.Errors.find("warning:") != std::string::npos) {
         broken += "the next run warned: " + next.Errors;
     }
-    if (Bytes(system, "GLCOAT.DAT") != link.Chart || Bytes(system, "GLXFER.IIF") != link.Import ||
+    if (Bytes(system, "GLCOAT.DAT") != link.Chart ||
+        Bytes(system, link.ImportName.c_str()) != link.Import ||
         Bytes(system, "GLXFER.DAT") != link.Marked) {
         broken += "the next run did not complete the link; ";
     }
     for (const std::string& name : system.ListDirectory(Books).Names) {
-        if (IsTemporaryNameOf(name, "GLCOAT.DAT") || IsTemporaryNameOf(name, "GLXFER.IIF")) {
+        if (IsTemporaryNameOf(name, "GLCOAT.DAT") || IsTemporaryNameOf(name, link.ImportName)) {
             broken += "the next run left " + name + "; ";
         }
     }
     const std::string log = system.FileBytes(History + PathSeparator + HistoryLogName).value_or("");
     const std::size_t lastLine = log.rfind('\n', log.size() >= 2 ? log.size() - 2 : 0);
     const std::string last = log.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
-    if (log.empty() || log.back() != '\n' || last.find(Books + "CHART.IIF") == std::string::npos) {
+    if (log.empty() || log.back() != '\n' ||
+        last.find(Books + link.ChartName) == std::string::npos) {
         broken += "the next run's log line is not whole at the end of the log; ";
     }
     for (const std::string& folder : LinkFolders(system)) {
         std::vector<std::string> names =
             system.ListDirectory(History + PathSeparator + folder).Names;
         std::sort(names.begin(), names.end());
-        if (names != std::vector<std::string>{"GLCOAT.DAT", "GLXFER.IIF"}) {
+        if (names != std::vector<std::string>{"GLCOAT.DAT", "GLXFER.CSV"} &&
+            names != std::vector<std::string>{"GLCOAT.DAT", "GLXFER.IIF"}) {
             broken += "the next run left the link folder " + folder + " incomplete; ";
         }
     }
@@ -370,7 +401,7 @@ std::string Broken(TMemoryImage&& state, bool ended, const TLink& link) {
 // run to run (no process ids, counters or dates).
 std::string Describe(const std::string& path) {
     const std::string name = NameOf(path);
-    for (const char* target : {"GLCOAT.DAT", "GLXFER.IIF"}) {
+    for (const char* target : {"GLCOAT.DAT", "GLXFER.IIF", "GLXFER.CSV"}) {
         if (IsTemporaryNameOf(name, target)) {
             return std::string("the ") + target + " temp";
         }
@@ -443,7 +474,7 @@ std::vector<TSystemCall> CallsWithout(const TLink& link, const std::string& site
     system.Record(true);
     system.SkipSyncs(
         [&system, &site](const TSystemCall& call) { return SiteOf(system.Log(), call) == site; });
-    Link(system);
+    Link(system, link.ChartName);
     return system.Log();
 }
 
@@ -538,6 +569,7 @@ TEST(PowerLoss, NoCutLosesATransferAndEverySyncIsNeeded) {
     Simulate("the sample", SampleLink(), lostBySite);
     Simulate("3000 generated records", GeneratedLink(), lostBySite);
     Simulate("a transfer imported before", ConsumedLink(), lostBySite);
+    Simulate("the sample from an account list", AccountListLink(), lostBySite);
     for (const auto& [site, lost] : lostBySite) {
         EXPECT_GT(lost, 0u) << "no state lost anything without the " << site;
     }

@@ -1,8 +1,10 @@
 // The prompt of the real terminal program at a pseudo-terminal, where it edits the line: paths
-// as file managers and shells paste them, the home folder, Tab completion, Ctrl+D and Ctrl+C.
+// as file managers and shells paste them, the home folder, Tab completion as a shell's, Ctrl+D
+// and Ctrl+C, the answers of earlier runs, and characters beyond ASCII whatever the locale.
 
 #include "tests/support/link_invariants.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/transfer_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <poll.h>
 #include <pty.h>
@@ -19,6 +22,8 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -69,9 +74,14 @@ void WaitForLineEditing(int master) {
 #endif
 }
 
-// Starts the program without a chart at a terminal of 80 columns, with HOME in home, types keys
-// once the prompt shows, and waits for its end.
-TTerminalRun TypeAtPrompt(const std::string& keys, const std::string& home) {
+// Variables of the program's environment: set to a value, or unset without one.
+using TEnvironment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// Starts the program without a chart at a terminal of 80 columns, with HOME in home (and the
+// history in it, unless env says otherwise), types keys once the prompt shows, and waits for its
+// end.
+TTerminalRun TypeAtPrompt(const std::string& keys, const std::string& home,
+                          const TEnvironment& env = {}) {
     winsize size{};
     size.ws_row = 24;
     size.ws_col = 80;
@@ -80,6 +90,14 @@ TTerminalRun TypeAtPrompt(const std::string& keys, const std::string& home) {
     if (child == 0) {
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("TERM", "xterm", 1);
+        ::unsetenv("XDG_STATE_HOME");
+        for (const auto& [name, value] : env) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
         ::execl(Ferrox.c_str(), Ferrox.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -158,6 +176,8 @@ TEST_P(PromptAtTerminal, TakesThePathAsPasted) {
     EXPECT_EQ(run.ExitStatus, c.ExitStatus);
     EXPECT_EQ(std::filesystem::exists(dir + "/GLCOAT.DAT"), c.Linked);
     EXPECT_EQ(std::filesystem::exists(dir + "/GLXFER.IIF"), c.Linked);
+    // A run that linked nothing leaves no history.
+    EXPECT_EQ(std::filesystem::exists(dir + "/ferrox-history"), c.Linked);
     EXPECT_THAT(run.Screen, ::testing::Not(::testing::HasSubstr("^[[")));
     if (c.Linked) {
         EXPECT_THAT(run.Screen, ::testing::HasSubstr("Use IMPORT to retrieve the data in " + dir +
@@ -178,6 +198,12 @@ const TCase Cases[] = {
     {"HomeFolder", "~/my\\ books/CHART.IIF \r", 0, true},
     // Tab completes the unique name; the arrow keys move in the line instead of printing.
     {"TabCompletion", "HOME/my\\ books/CHA\t\r", 0, true, true},
+    // A folder gets its separator and no blank, so the name in it follows at once; Ctrl+D ends
+    // the prompt should it ask again.
+    {"TabOnAFolder", "HOME/my\\ boo\tCHART.IIF\r\x04", 0, true, true},
+    {"TabOnAFolderInTheHomeFolder", "~/my\tCHART.IIF\r\x04", 0, true, true},
+    // A folder, or a file that is not there, is asked for again.
+    {"AFolderIsAskedForAgain", "DIR\rDIR/CHRT.IIF\rDIR/CHART.IIF\r", 0, true},
     {"EditedWithTheArrowKeys", "DIR/CHART.IF\x1b[D\x1b[DI\r", 0, true, true},
     {"CtrlDCancels", "\x04", 0, false},
     {"CtrlCStops", "\x03", 130, false},
@@ -185,5 +211,82 @@ const TCase Cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, PromptAtTerminal, ::testing::ValuesIn(Cases),
                          [](const auto& param) { return std::string(param.param.Name); });
+
+// A link directory of a balanced transfer, waiting, in a folder of the home folder.
+std::string LayBooks(const TTempDir& home, const std::string& folder) {
+    const std::string dir = home.File(folder);
+    std::filesystem::create_directories(dir);
+    WriteWholeFile(dir + "/CHART.IIF", ChartFile({{"4000", "Sales"}}));
+    WriteWholeFile(dir + "/GLXFER.DAT", TransferFile("000002", BalancedTransaction()));
+    return dir;
+}
+
+bool Linked(const TTerminalRun& run, const std::string& dir) {
+    return run.ExitStatus == 0 && run.Screen.find("Use IMPORT to retrieve the data in " + dir +
+                                                  "/GLXFER.IIF") != std::string::npos;
+}
+
+#ifdef FERROX_LIBEDIT
+// Up recalls the answer of the run before, from a history made on first use where
+// XDG_STATE_HOME says.
+TEST(PromptHistory, RecallsTheAnswersOfEarlierRuns) {
+    const TTempDir home;
+    const std::string dir = LayBooks(home, "books");
+    const std::string state = home.File("state");
+    const TEnvironment env{{"XDG_STATE_HOME", state}};
+    const TTerminalRun first = TypeAtPrompt(dir + "/CHART.IIF\r", home.Path(), env);
+    if (first.NoTerminal) {
+        GTEST_SKIP() << "no pseudo-terminal can be opened here (is /dev/pts mounted?)";
+    }
+    ASSERT_TRUE(Linked(first, dir)) << first.Screen;
+    EXPECT_EQ(ReadWholeFile(state + "/ferrox/history"), dir + "/CHART.IIF\n");
+
+    WriteWholeFile(dir + "/GLXFER.DAT", TransferFile("000002", BalancedTransaction()));
+    const TTerminalRun second = TypeAtPrompt("\x1b[A\r\x04", home.Path(), env);
+    EXPECT_TRUE(Linked(second, dir)) << second.Screen;
+    EXPECT_EQ(ReadWholeFile(state + "/ferrox/history"), dir + "/CHART.IIF\n");
+}
+
+// The history is never required: where it cannot be made, the prompt works as without it, and
+// says nothing of it.
+TEST(PromptHistory, ThatCannotBeMadeChangesNothing) {
+    const TTempDir home;
+    const std::string dir = LayBooks(home, "books");
+    WriteWholeFile(home.File("state"), "a file where the folder would be");
+    const TTerminalRun run =
+        TypeAtPrompt(dir + "/CHART.IIF\r", home.Path(), {{"XDG_STATE_HOME", home.File("state")}});
+    if (run.NoTerminal) {
+        GTEST_SKIP() << "no pseudo-terminal can be opened here (is /dev/pts mounted?)";
+    }
+    EXPECT_TRUE(Linked(run, dir)) << run.Screen;
+    EXPECT_THAT(run.Screen, ::testing::Not(::testing::HasSubstr("history")));
+}
+
+// The default place, made on first use.
+TEST(PromptHistory, LivesInTheHomeFolderWithoutXdgStateHome) {
+    const TTempDir home;
+    const std::string dir = LayBooks(home, "books");
+    const TTerminalRun run = TypeAtPrompt(dir + "/CHART.IIF\r", home.Path());
+    if (run.NoTerminal) {
+        GTEST_SKIP() << "no pseudo-terminal can be opened here (is /dev/pts mounted?)";
+    }
+    EXPECT_TRUE(Linked(run, dir)) << run.Screen;
+    EXPECT_EQ(ReadWholeFile(home.File(".local/state/ferrox/history")), dir + "/CHART.IIF\n");
+}
+#endif
+
+// A name beyond ASCII is typed as UTF-8 and taken as such, even where the locale is C.
+TEST(PromptAtTerminal, TakesCharactersBeyondAsciiInTheCLocale) {
+    const TTempDir home;
+    const std::string dir = LayBooks(home, "B\xc3\xbc"
+                                           "cher");
+    const TTerminalRun run =
+        TypeAtPrompt(dir + "/CHART.IIF\r\x04", home.Path(),
+                     {{"LANG", "C"}, {"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}});
+    if (run.NoTerminal) {
+        GTEST_SKIP() << "no pseudo-terminal can be opened here (is /dev/pts mounted?)";
+    }
+    EXPECT_TRUE(Linked(run, dir)) << run.Screen;
+}
 
 } // namespace

@@ -1,7 +1,7 @@
 // Records converted in batches on several threads must give exactly what converting them one
-// at a time gives: the same GLXFER.IIF byte for byte, the same failure with the same record
-// number, the same GLXFER.DAT afterwards and the same progress, wherever a batch or a thread's
-// stretch happens to begin or end.
+// at a time gives: the same GLXFER.IIF (or GLXFER.CSV) byte for byte, the same failure with the
+// same record number, the same GLXFER.DAT afterwards and the same progress, wherever a batch or a
+// thread's stretch happens to begin or end.
 
 #include "jobs/account_index.h"
 #include "jobs/decimal.h"
@@ -250,24 +250,27 @@ const TBatchCase Cases[] = {
 struct TOutcome {
     int Result = 0;
     std::string ErrorText;
-    std::string Iif;
+    std::string Iif; // or GLXFER.CSV
     std::string DatAfter;
     std::string Listing;
     std::vector<long long> Positions;
 };
 
-TOutcome Import(const std::string& dat, const TBatchSettings& batching) {
+TOutcome Import(const std::string& dat, const TBatchSettings& batching,
+                TOutputFormat format = TOutputFormat::Iif) {
+    const char* target = format == TOutputFormat::Iif ? "GLXFER.IIF" : "GLXFER.CSV";
     TTempDir dir;
     dir.Write("GLXFER.DAT", dat);
-    dir.Write("GLXFER.IIF", "earlier GLXFER.IIF\r\n");
+    dir.Write(target, "earlier target\r\n");
     TRecordingBackend ui;
     RegisterProgramResources();
     TRecordingMeter meter;
     FillIndex();
     TOutcome outcome;
     {
-        TTransferImport job(dir.File("GLXFER.DAT"), dir.File("GLXFER.IIF"));
+        TTransferImport job(dir.File("GLXFER.DAT"), dir.File(target));
         job.Batching = batching;
+        job.Format = format;
         outcome.Result = job.Run(&meter);
         // Each run has its own directory; the text names the file by its place in it.
         outcome.ErrorText = job.LastError().text;
@@ -275,7 +278,7 @@ TOutcome Import(const std::string& dat, const TBatchSettings& batching) {
             outcome.ErrorText.replace(at, dir.Path().size(), "DIR");
         }
     }
-    outcome.Iif = dir.Read("GLXFER.IIF");
+    outcome.Iif = dir.Read(target);
     outcome.DatAfter = dir.Read("GLXFER.DAT");
     outcome.Listing = dir.Listing();
     outcome.Positions = meter.Positions;
@@ -322,16 +325,23 @@ void ExpectSameOutcome(const TOutcome& batched, const TOutcome& expected) {
     EXPECT_TRUE(batched.Positions == expected.Positions) << "the progress differs";
 }
 
+// GLXFER.CSV is refused where GLXFER.IIF is, and holds the same transactions.
 void ExpectBatchesGiveWhatOneAtATimeGives(const std::string& dat) {
     const TOutcome expected = Import(dat, OneAtATime());
+    const TOutcome journal = Import(dat, OneAtATime(), TOutputFormat::JournalCsv);
     if (expected.Result == 0) {
         EXPECT_TRUE(PostsAsWritten(expected.Iif));
+        EXPECT_TRUE(SameTransactions(expected.Iif, journal.Iif));
     }
+    EXPECT_EQ(journal.Result, expected.Result);
+    EXPECT_EQ(journal.ErrorText, expected.ErrorText);
+    EXPECT_EQ(journal.DatAfter, expected.DatAfter);
     for (const TBatchSettings& batching : Batchings()) {
         SCOPED_TRACE("batch of " + std::to_string(batching.BatchBytes) + " bytes, stretches of " +
                      std::to_string(batching.MinStretch) + ", " + std::to_string(batching.Helpers) +
                      " helpers");
         ExpectSameOutcome(Import(dat, batching), expected);
+        ExpectSameOutcome(Import(dat, batching, TOutputFormat::JournalCsv), journal);
     }
 }
 

@@ -7,8 +7,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 
 #ifdef _WIN32
 #include "system/win32_utf16.h"
@@ -233,5 +236,37 @@ TEST(NativeSystem, RefusesANameThatIsNoText) {
     EXPECT_EQ(Utf8Of(L"Bad\xD800", TInvalidText::Refuse), std::nullopt);
     EXPECT_EQ(ShownUtf16("B\xFF"), L"B\xFFFD");
     EXPECT_EQ(ShownUtf8(L"Bad\xD800"), "Bad\xEF\xBF\xBD");
+}
+#endif
+
+#ifndef _WIN32
+// Where the prompt's history goes: XDG_STATE_HOME when it is absolute, as the XDG base
+// directories want a relative one ignored; else the home folder's.
+TEST(NativeSystem, TellsTheStateDirectoryAsTheXdgBaseDirectoriesDo) {
+    const char* savedHome = std::getenv("HOME");
+    const char* savedState = std::getenv("XDG_STATE_HOME");
+    const std::string home = savedHome != nullptr ? savedHome : "";
+    const std::optional<std::string> state =
+        savedState != nullptr ? std::optional<std::string>(savedState) : std::nullopt;
+    ::setenv("HOME", "/home/u", 1);
+    const std::pair<std::optional<std::string>, std::string> cases[] = {
+        {"/srv/state", "/srv/state"},
+        {"state", "/home/u/.local/state"},
+        {std::nullopt, "/home/u/.local/state"},
+    };
+    for (const auto& [variable, directory] : cases) {
+        if (variable) {
+            ::setenv("XDG_STATE_HOME", variable->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_STATE_HOME");
+        }
+        EXPECT_EQ(NativeSystem().StateDirectory(), directory) << variable.value_or("unset");
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    if (state) {
+        ::setenv("XDG_STATE_HOME", state->c_str(), 1);
+    } else {
+        ::unsetenv("XDG_STATE_HOME");
+    }
 }
 #endif

@@ -1,9 +1,9 @@
 #include "platform/console/live_line.h"
 
-#include "system/system.h"
 #include "platform/custom_controls.h"
 #include "platform/window_record.h"
 #include "platform/windows_api.h"
+#include "system/system.h"
 
 #include <algorithm>
 #include <vector>
@@ -52,28 +52,31 @@ std::string Joined(const TLineParts& parts, bool title, bool status, int barCell
     return line;
 }
 
-// The counter as it gets shorter: whole, from its figure on ("50% complete"), the figure alone.
-std::vector<std::string> CounterForms(const std::string& counter) {
-    std::vector<std::string> forms{counter};
-    const std::size_t figure = counter.find_first_of("0123456789");
-    if (figure == std::string::npos) {
+// The counter as it gets shorter: whole, its figure without the label ("50% complete"), the
+// figure alone ("50%").
+std::vector<std::string> CounterForms(const TLineParts& parts) {
+    std::vector<std::string> forms{parts.Counter};
+    const std::size_t start = parts.CounterFigure.find_first_not_of(' ');
+    if (start == std::string::npos) {
         return forms;
     }
-    forms.push_back(counter.substr(figure));
-    const std::size_t blank = counter.find(' ', figure);
+    const std::string figure = parts.CounterFigure.substr(start);
+    forms.push_back(figure);
+    const std::size_t blank = figure.find(' ');
     if (blank != std::string::npos) {
-        forms.push_back(counter.substr(figure, blank - figure));
+        forms.push_back(figure.substr(0, blank));
     }
     return forms;
 }
 
-std::string CounterIn(const std::string& counter, std::size_t room) {
-    for (const std::string& form : CounterForms(counter)) {
+std::string CounterIn(const TLineParts& parts, std::size_t room) {
+    const std::vector<std::string> forms = CounterForms(parts);
+    for (const std::string& form : forms) {
         if (form.size() <= room) {
             return form;
         }
     }
-    return CounterForms(counter).back().substr(0, room);
+    return forms.back().substr(0, room);
 }
 
 } // namespace
@@ -83,22 +86,6 @@ std::string GaugeBar(int position, int cells) {
     const auto filledCells = static_cast<std::size_t>(filled);
     return "[" + std::string(filledCells, '#') +
            std::string(static_cast<std::size_t>(cells) - filledCells, '.') + "]";
-}
-
-std::string LiveLineText(HWND dialog, int barCells) {
-    std::string line;
-    Append(line, dialog->Text);
-    for (HWND control : dialog->Children) {
-        if (!control->Visible || IsFrame(control)) {
-            continue;
-        }
-        if (const auto* gauge = ProcOf<TMeterControl>(control)) {
-            Append(line, GaugeBar(gauge->Position(), barCells));
-        } else {
-            Append(line, control->Text);
-        }
-    }
-    return line;
 }
 
 TLineParts LineParts(HWND dialog) {
@@ -121,6 +108,13 @@ TLineParts LineParts(HWND dialog) {
         parts.Counter = texts.back();
         texts.pop_back();
     }
+    if (dialog->Progress) {
+        // A progress dialog says what it shows; nothing is read back from its texts.
+        parts.Status = dialog->Progress->Status;
+        parts.Counter = dialog->Progress->CounterLabel + dialog->Progress->CounterFigure;
+        parts.CounterFigure = dialog->Progress->CounterFigure;
+        return parts;
+    }
     for (std::string_view text : texts) {
         Append(parts.Status, text);
     }
@@ -131,7 +125,7 @@ std::string FitLine(const TLineParts& parts, int columns) {
     // The last column stays free: writing into it makes many terminals wrap the line.
     const auto room = static_cast<std::size_t>(std::max(columns - 1, 1));
     if (columns < NarrowTerminal) {
-        return CounterIn(parts.Counter, room);
+        return CounterIn(parts, room);
     }
     const std::string whole = Joined(parts, true, true, BarCells);
     if (whole.size() <= room) {
@@ -155,14 +149,14 @@ std::string FitLine(const TLineParts& parts, int columns) {
     }
     if (!parts.Status.empty() && !parts.Counter.empty()) {
         const std::size_t statusRoom = parts.Status.size() + Separator.size();
-        for (const std::string& form : CounterForms(parts.Counter)) {
+        for (const std::string& form : CounterForms(parts)) {
             if (statusRoom + form.size() <= room) {
                 return parts.Status + std::string(Separator) + form;
             }
         }
     }
     return parts.Counter.empty() ? Joined(parts, false, true, 0).substr(0, room)
-                                 : CounterIn(parts.Counter, room);
+                                 : CounterIn(parts, room);
 }
 
 TLiveLine::TLiveLine(std::FILE* err, std::chrono::milliseconds redrawInterval, int columns,

@@ -9,13 +9,15 @@
 #include <functional>
 #include <string>
 
-// What the line is made of. The counter is the last text control's text (the count or
-// percentage), the status the texts before it.
+// What the line is made of. For a progress dialog, the status and the counter as it tells them
+// (TProgressView); for any other dialog, the counter is the last text control's text and the
+// status the texts before it.
 struct TLineParts {
     std::string Title;
     std::string Status;
     int Gauge = -1; // the first gauge's position from 0 to 100; -1 without one
     std::string Counter;
+    std::string CounterFigure; // the counter without its label ("50% complete"), when known
 };
 
 class TLiveLine {
@@ -65,8 +67,5 @@ TLineParts LineParts(HWND dialog);
 // figure, the status, which names the step; what is left is cut. Below 20 columns the counter
 // alone is shown.
 std::string FitLine(const TLineParts& parts, int columns);
-// The text of the line for a dialog: caption, control texts and gauges in template order,
-// separated by two blanks; frames and empty texts are left out.
-std::string LiveLineText(HWND dialog, int barCells = 20);
 // A gauge's position from 0 to 100 as a bar of so many cells.
 std::string GaugeBar(int position, int cells = 20);

@@ -300,7 +300,7 @@ void TQtBackend::WindowShown(HWND window, bool visible) {
             MeasuredFrame = {frame.width(), frame.height()};
             PlaceWidget(window);
         }
-        LastPainting = std::chrono::steady_clock::now();
+        NotePainting();
     }
 }
 
@@ -334,7 +334,7 @@ void TQtBackend::WindowUpdateNow(HWND) {
 
 void TQtBackend::MarkDirty(HWND window) {
     Dirty.insert(ShownBy(window));
-    if (std::chrono::steady_clock::now() - LastPainting >= PaintInterval) {
+    if (PaintingDue()) {
         FlushPainting();
     }
 }
@@ -350,7 +350,7 @@ void TQtBackend::FlushPainting() {
     }
     // The painted window reaches the screen (and answers its exposure) although no loop runs.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    LastPainting = std::chrono::steady_clock::now();
+    NotePainting();
 }
 
 bool TQtBackend::ShownWindowsPainted() const {

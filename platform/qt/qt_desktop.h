@@ -42,7 +42,6 @@ public:
     // Paints every control whose look changed, now, whatever the time since the last painting.
     void FlushPainting();
     // While no message loop runs, changes are painted at most this often.
-    static constexpr std::chrono::milliseconds PaintInterval{50};
 
 private:
     void MakeTopLevelWidget(HWND window);
@@ -55,7 +54,6 @@ private:
 
     TDesktopOptions Options;
     std::set<TRecordWidget*> Dirty;
-    std::chrono::steady_clock::time_point LastPainting{};
     TSize MeasuredFrame{0, 0};
     bool ClassNameGiven = false;
     QEventLoop* Loop = nullptr;

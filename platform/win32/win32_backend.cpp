@@ -246,7 +246,7 @@ void TWin32Backend::MarkDirty(HWND window, bool text) {
     TDirty& dirty = Dirty[NativeOf(window)];
     dirty.Record = window;
     dirty.Text = dirty.Text || text;
-    if (std::chrono::steady_clock::now() - LastPainting >= PaintInterval) {
+    if (PaintingDue()) {
         FlushPainting();
     }
 }
@@ -267,7 +267,7 @@ void TWin32Backend::FlushPainting() {
     }
     Dirty.clear();
     win32native::PaintNativeNow(dirty, true);
-    LastPainting = std::chrono::steady_clock::now();
+    NotePainting();
 }
 
 void TWin32Backend::PaintShownWindows() {
@@ -279,7 +279,7 @@ void TWin32Backend::PaintShownWindows() {
         }
     }
     win32native::PaintNativeNow(shown, false);
-    LastPainting = std::chrono::steady_clock::now();
+    NotePainting();
 }
 
 // A loop whose windows the system refused (no desktop to make them on) never calls idle: the

@@ -41,7 +41,6 @@ public:
     // Paints every window whose look changed, now, whatever the time since the last painting.
     void FlushPainting();
     // While no message loop runs, changes are painted at most this often.
-    static constexpr std::chrono::milliseconds PaintInterval{50};
 
 private:
     void MakeTopLevel(HWND window);
@@ -58,5 +57,4 @@ private:
         bool Text = false;
     };
     std::map<void*, TDirty> Dirty;
-    std::chrono::steady_clock::time_point LastPainting{};
 };

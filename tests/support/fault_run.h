@@ -34,14 +34,15 @@ inline std::string FaultMechanismName(const testing::TestParamInfo<TFaultMechani
 
 // A run of the link on the chart in dir with the faults.
 inline TChildRun FaultedLinkRun(TFaultMechanism mechanism, const TTempDir& dir,
-                                std::vector<std::string> faults) {
+                                std::vector<std::string> faults,
+                                const std::string& chart = "CHART.IIF") {
 #ifdef FERROX_FAULTS_LIBRARY
     if (mechanism == TFaultMechanism::Preload) {
-        return {{FERROX_CONSOLE_BINARY, dir.File("CHART.IIF")},
+        return {{FERROX_CONSOLE_BINARY, dir.File(chart)},
                 FaultEnvironment(FERROX_FAULTS_LIBRARY, std::move(faults)),
                 {}};
     }
 #endif
     static_cast<void>(mechanism);
-    return {{FERROX_CONSOLE_FAULTS_BINARY, dir.File("CHART.IIF")}, std::move(faults), {}};
+    return {{FERROX_CONSOLE_FAULTS_BINARY, dir.File(chart)}, std::move(faults), {}};
 }

@@ -66,6 +66,7 @@ public:
     bool IsTerminal(std::FILE* stream) override { return Next.IsTerminal(stream); }
     int TerminalWidth(std::FILE* stream) override { return Next.TerminalWidth(stream); }
     std::optional<std::string> HomeDirectory() override { return Next.HomeDirectory(); }
+    std::optional<std::string> StateDirectory() override { return Next.StateDirectory(); }
     TProgramArguments ProgramArguments(int argc, char** argv) override {
         return Next.ProgramArguments(argc, argv);
     }

@@ -44,6 +44,35 @@ inline constexpr const char* SampleIif =
     "discount\r\n"
     "ENDTRNS\r\n";
 
+// The accounts of examples/CHART.IIF as the online edition's account list report gives them,
+// saved as CSV: title lines, the header row with account numbers shown, and a footer.
+inline constexpr const char* SampleAccountList =
+    "Account List\r\n"
+    "Example Books LLC\r\n"
+    "\r\n"
+    "Account #,Account,Type,Detail type,Description,Balance\r\n"
+    "1000,Checking,Bank,Checking,Operating account,0.00\r\n"
+    "1200,Accounts Receivable,Accounts receivable (A/R),Accounts Receivable (A/R),Open invoices,"
+    "0.00\r\n"
+    "2000,Accounts Payable,Accounts payable (A/P),Accounts Payable (A/P),Open bills,0.00\r\n"
+    "30,Opening Balance Equity,Equity,Opening Balance Equity,,0.00\r\n"
+    "4000,Sales,Income,Sales of Product Income,Product sales,\r\n"
+    "4100,Consulting Income,Income,Service/Fee Income,Billable time,\r\n"
+    "5000,Cost of Services,Cost of Goods Sold,Cost of labor - COS,,\r\n"
+    "6100,Office Supplies,Expenses,Office/General Administrative Expenses,,\r\n"
+    "\r\n"
+    "\"Friday, December 18, 2026 09:12 AM GMT-05:00\"\r\n";
+
+// GLXFER.CSV of the sample linked with the account list.
+inline constexpr const char* SampleJournalCsv =
+    "JournalNo,JournalDate,AccountName,Debits,Credits,Description,Name\r\n"
+    "0,12/15/2026,Accounts Receivable,125.00,,\"1001 Consulting, December\",Smith & Co\r\n"
+    "0,12/15/2026,Consulting Income,,125.00,\"1001 Consulting, December\",Smith & Co\r\n"
+    "2,12/16/2026,Checking,80.00,,501 Payment received,Smith & Co\r\n"
+    "2,12/16/2026,Accounts Receivable,,80.00,501 Payment received,Smith & Co\r\n"
+    "4,12/17/2026,Accounts Receivable,,20.00,Courtesy discount,Lee Partners\r\n"
+    "4,12/17/2026,Consulting Income,20.00,,Courtesy discount,Lee Partners\r\n";
+
 // GLXFER.DAT as the link leaves it: its record count (bytes 20 to 25) zeroed.
 inline std::string ConsumedTransfer(const std::string& waiting) {
     return waiting.substr(0, 20) + "000000" + waiting.substr(26);
