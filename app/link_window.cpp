@@ -6,6 +6,7 @@
 #include "jobs/chart_export.h"
 #include "jobs/file_paths.h"
 #include "jobs/glxfer_record.h"
+#include "jobs/history_repair.h"
 #include "jobs/job_messages.h"
 #include "jobs/link_lock.h"
 #include "jobs/message_format.h"
@@ -150,6 +151,8 @@ void TLinkWindow::RunLink() {
     }
     // Only a run that holds the directory writes there, its history included.
     TLinkHistory history(DirectoryOf(FileName));
+    RepairHistory(history, FileName,
+                  {{ChartFileName, ImportFileName}, {ChartFileName, JournalFileName}});
     Record = TLinkRecord{FileName, {}, 0, {}, {}};
     ChartKind = TChartKind::Iif;
     HistoryWarnings.clear();

@@ -19,8 +19,9 @@ inline constexpr char PathSeparator = '/';
 #endif
 
 // The path cut after its last separator: the directory with its trailing separator
-// ("/srv/books/" for "/srv/books/CHART.IIF", "/" for "/CHART.IIF", "A:\" for "A:\CHART.IIF" on
-// Windows); empty without a separator.
+// ("/srv/books/" for "/srv/books/CHART.IIF", "/" for "/CHART.IIF"; on Windows "A:\" for
+// "A:\CHART.IIF", "A:" for "A:CHART.IIF", "\\server\share\" for "\\server\share\CHART.IIF",
+// the root of a path never cut, system/windows_path.h); empty without a separator.
 std::string DirectoryOf(std::string_view path);
 // What follows the directory: the file's own name.
 std::string NameOf(std::string_view path);

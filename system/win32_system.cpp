@@ -1,6 +1,6 @@
-// The system on Windows: the program's UTF-8 paths become UTF-16 at every call (system/win32_utf16.h,
-// refusing a name that is no text), handles are Win32 file handles, and Win32 errors are turned
-// into the errno codes that the jobs decide on.
+// The system on Windows: the program's UTF-8 paths become UTF-16 at every call
+// (system/win32_utf16.h, refusing a name that is no text), handles are Win32 file handles, and
+// Win32 errors are turned into the errno codes that the jobs decide on.
 //
 // Another program may hold a file open without sharing it (the accounting program reading
 // GLXFER.IIF, the billing program writing GLXFER.DAT, a virus scanner looking at a new file). An
@@ -15,17 +15,17 @@
 #include <shellapi.h>
 
 #include "system/system.h"
+#include "system/win32_names.h"
 #include "system/win32_utf16.h"
+#include "system/windows_path.h"
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <io.h>
 #include <limits>
-#include <system_error>
 #include <thread>
 
 namespace {
@@ -104,20 +104,40 @@ TFileHandle FileOf(HANDLE handle) {
                                           : TFileHandle(reinterpret_cast<std::intptr_t>(handle));
 }
 
-// A name for the system's calls; none for text that is no UTF-8, which no call may guess at.
+// A name the system gave; none for one with a lone surrogate, which no UTF-8 can hold.
+std::optional<std::string> Utf8Name(std::wstring_view name) {
+    return Utf8Of(name, TInvalidText::Refuse);
+}
+
+// The path as the system resolves a name for a call: against the working directory (of its
+// drive), "." and ".." gone, the separators its own, the blanks and dots at the end of a name
+// trimmed as the system trims them. Only the text is looked at. 0 or the Win32 error.
+DWORD FullPathOf(const std::wstring& name, std::wstring& full) {
+    DWORD room = MAX_PATH;
+    for (;;) {
+        full.assign(room, L'\0');
+        const DWORD length = GetFullPathNameW(name.c_str(), room, full.data(), nullptr);
+        if (length == 0) {
+            const DWORD error = GetLastError();
+            return error != ERROR_SUCCESS ? error : ERROR_INVALID_NAME;
+        }
+        if (length < room) {
+            full.resize(length);
+            return ERROR_SUCCESS;
+        }
+        room = length; // too small: the room it needs, its NUL included
+    }
+}
+
+// Every call below takes its names from here (win32_names.h).
 std::optional<std::wstring> NameOf(std::string_view path) {
-    return Utf16Of(path, TInvalidText::Refuse);
+    return SystemNameOf(path);
 }
 
 // The call on the path's UTF-16 name; EILSEQ for a path that has none.
 template <typename Call> int WithName(const std::string& path, Call call) {
     const std::optional<std::wstring> name = NameOf(path);
     return name ? call(*name) : EILSEQ;
-}
-
-// A name the system gave; none for one with a lone surrogate, which no UTF-8 can hold.
-std::optional<std::string> Utf8Name(std::wstring_view name) {
-    return Utf8Of(name, TInvalidText::Refuse);
 }
 
 bool IsBusy(DWORD error) {
@@ -266,14 +286,17 @@ int WriteAll(HANDLE handle, std::string_view bytes, std::int64_t offset) {
     return 0;
 }
 
+// Made whole before it becomes a name, so that a long one is made verbatim with its "*".
 std::optional<std::wstring> ListPattern(const std::string& directory) {
     if (directory.empty()) {
         return L"*";
     }
+    const TWindowsRoot root = WindowsRootOf(directory);
     const char last = directory.back();
-    const bool separated = last == '\\' || last == '/' || last == ':';
-    const std::optional<std::wstring> name = NameOf(directory);
-    return name ? std::optional(*name + (separated ? L"*" : L"\\*")) : std::nullopt;
+    const bool separated =
+        IsWindowsSeparator(root.Kind, last) ||
+        (root.Kind == TWindowsRootKind::Drive && directory.size() == root.Length);
+    return NameOf(directory + (separated ? "*" : "\\*"));
 }
 
 std::optional<std::string> Environment(const wchar_t* name) {
@@ -669,33 +692,31 @@ public:
 
     // A relative name as the system resolves it for a call (GetFullPathNameW): the working
     // directory of its drive put before it, "." and ".." gone, the separators the system's. An
-    // absolute one stays as it was given.
+    // absolute one stays as it was given, a share's and a verbatim one too, so that messages
+    // name it as the user typed it.
     TPathResult AbsolutePath(const std::string& path) override {
-        const std::optional<std::wstring> name = NameOf(path);
+        const std::optional<std::wstring> name = Utf16Of(path, TInvalidText::Refuse);
         if (!name) {
             return {EILSEQ, {}};
         }
-        std::error_code failed;
-        const std::filesystem::path absolute = std::filesystem::absolute(*name, failed);
-        if (failed) {
-            // An empty name is refused as an errno code; what the system refused, as its own.
-            const bool plain = failed.category() == std::generic_category();
-            return {plain ? failed.value() : ErrnoOf(static_cast<DWORD>(failed.value())), {}};
+        if (path.empty()) {
+            return {EINVAL, {}};
         }
-        const std::optional<std::string> utf8 = Utf8Name(absolute.native());
+        if (IsWindowsAbsolute(path)) {
+            return {0, path};
+        }
+        std::wstring full;
+        if (const DWORD error = FullPathOf(*name, full)) {
+            return {ErrnoOf(error), {}};
+        }
+        const std::optional<std::string> utf8 = Utf8Name(full);
         return utf8 ? TPathResult{0, *utf8} : TPathResult{EILSEQ, {}};
     }
 
-    // A name that is no text is cut at its last separator: the separators are ASCII, which
-    // UTF-8 never holds inside a character.
+    // The separators are ASCII, which UTF-8 never holds inside a character: a name that is no
+    // text splits as any other.
     std::string ParentDirectory(const std::string& path) override {
-        const std::optional<std::wstring> name = NameOf(path);
-        if (!name) {
-            const std::size_t cut = path.find_last_of("\\/");
-            return cut == std::string::npos ? std::string() : path.substr(0, cut);
-        }
-        return Utf8Name(std::filesystem::path(*name).parent_path().native())
-            .value_or(std::string());
+        return WindowsParentDirectory(path);
     }
 
     long long ProcessId() override { return static_cast<long long>(GetCurrentProcessId()); }
@@ -799,6 +820,26 @@ public:
 };
 
 } // namespace
+
+// A name for the system's calls; none for text that is no UTF-8, which no call may guess at.
+// A long one goes in its verbatim form, resolved first as the system would resolve it, so that
+// it leads to the same file as a short one would: a chart folder near MAX_PATH still takes its
+// temporary files, 21 characters longer, and its history folders. Verbatim and device paths go
+// as they were given.
+std::optional<std::wstring> SystemNameOf(std::string_view path) {
+    std::optional<std::wstring> name = Utf16Of(path, TInvalidText::Refuse);
+    const TWindowsRootKind root = WindowsRootOf(path).Kind;
+    if (!name || name->size() < WindowsVerbatimFrom || root == TWindowsRootKind::Verbatim ||
+        root == TWindowsRootKind::Device) {
+        return name;
+    }
+    std::wstring full;
+    if (FullPathOf(*name, full) != ERROR_SUCCESS) {
+        return name; // the call answers for a name that the system refuses
+    }
+    const std::optional<std::string> resolved = Utf8Name(full);
+    return resolved ? Utf16Of(WindowsVerbatimPath(*resolved), TInvalidText::Refuse) : name;
+}
 
 // Never destroyed: a lock released while the program ends still finds its system.
 TSystem& NativeSystem() {

@@ -1,7 +1,8 @@
 // A link run killed with SIGKILL at any moment: whatever it had done, GLCOAT.DAT and GLXFER.IIF
 // are each as they were or complete, GLXFER.DAT is marked only with the complete GLXFER.IIF in
 // place, and what it may leave behind is only a temporary file or its lock file, named so that no
-// program takes it for a target. The next run in that directory succeeds and clears them.
+// program takes it for a target, and a link folder it had not completed. The next run in that
+// directory succeeds, clears them and completes or removes the folder.
 
 #include "tests/faults/faults.h"
 #include "tests/support/child_process.h"
@@ -93,6 +94,7 @@ void CheckNext(const TTempDir& dir, const TProgramResult& result, bool wasMarked
     EXPECT_EQ(after.Import, complete.Import);
     EXPECT_EQ(after.Transfer, complete.Transfer);
     EXPECT_EQ(BrokenHistory(dir, complete), "");
+    EXPECT_EQ(IncompleteFolders(dir), std::vector<std::string>{});
     EXPECT_EQ(Strangers(dir, false), std::vector<std::string>{});
 }
 

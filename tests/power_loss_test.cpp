@@ -2,16 +2,16 @@
 // durable (power_loss_model.h): GLCOAT.DAT and GLXFER.IIF (GLXFER.CSV for an account list) are
 // each the earlier file or the complete new one, GLXFER.DAT is waiting as it was or marked with
 // the complete GLXFER.IIF durable beside it, a link that had ended left all it wrote, and the next
-// run completes the link (or finds nothing to import) and leaves no temporary file. Then each sync
-// of the link in turn is made a no-op: each one must be needed, by some cut, under one of the two
-// models.
+// run completes the link (or finds nothing to import) and leaves no temporary file and no
+// incomplete link folder. Then each sync of the link in turn is made a no-op: each one must be
+// needed, by some cut, under one of the two models.
 
 #include "app/console_front_end.h"
 #include "jobs/file_paths.h"
 #include "jobs/link_history.h"
 #include "jobs/stale_temporaries.h"
-#include "tests/support/iif_assertions.h"
 #include "system/memory_system.h"
+#include "tests/support/iif_assertions.h"
 #include "tests/support/power_loss_model.h"
 #include "tests/support/sample_link.h"
 #include "tests/support/temp_dir.h"
@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -383,6 +384,15 @@ std::string Broken(TMemoryImage&& state, bool ended, const TLink& link) {
     if (log.empty() || log.back() != '\n' ||
         last.find(Books + link.ChartName) == std::string::npos) {
         broken += "the next run's log line is not whole at the end of the log; ";
+    }
+    for (const std::string& folder : LinkFolders(system)) {
+        std::vector<std::string> names =
+            system.ListDirectory(History + PathSeparator + folder).Names;
+        std::sort(names.begin(), names.end());
+        if (names != std::vector<std::string>{"GLCOAT.DAT", "GLXFER.CSV"} &&
+            names != std::vector<std::string>{"GLCOAT.DAT", "GLXFER.IIF"}) {
+            broken += "the next run left the link folder " + folder + " incomplete; ";
+        }
     }
     return broken + BrokenFolders(system, link);
 }

@@ -177,7 +177,8 @@ TEST(NativeSystem, SplitsOffTheDirectoryAsTheSystemDoes) {
          "cher 2026\\",
          "C:\\B\xc3\xbc"
          "cher 2026"},
-        {"\\\\server\\books\\CHART.IIF", "\\\\server\\books"},
+        {"\\\\server\\books\\CHART.IIF", "\\\\server\\books\\"},
+        {"\\\\?\\Z:\\books\\CHART.IIF", "\\\\?\\Z:\\books"},
 #else
         {"/srv/books/CHART.IIF", "/srv/books"},
         {"/CHART.IIF", "/"},
@@ -202,7 +203,11 @@ TEST(NativeSystem, MakesARelativePathAbsoluteAgainstTheWorkingDirectory) {
     const std::string separator = here.ends_with('\\') ? "" : "\\";
     EXPECT_EQ(NativeSystem().AbsolutePath("old\\..\\.\\CHART.IIF").Path,
               here + separator + "CHART.IIF");
-    EXPECT_EQ(NativeSystem().AbsolutePath("C:/Books/CHART.IIF").Path, "C:/Books/CHART.IIF");
+    for (const char* typed :
+         {"C:/Books/CHART.IIF", "\\\\server\\books\\CHART.IIF", "//server/books/CHART.IIF",
+          "\\\\?\\Z:\\books\\CHART.IIF", "\\\\?\\UNC\\server\\books\\CHART.IIF"}) {
+        EXPECT_EQ(NativeSystem().AbsolutePath(typed).Path, typed);
+    }
 #else
     EXPECT_EQ(NativeSystem().AbsolutePath("old/../CHART.IIF").Path, here + "/old/../CHART.IIF");
     EXPECT_EQ(NativeSystem().AbsolutePath("/srv/books/../CHART.IIF").Path,

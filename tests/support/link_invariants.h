@@ -190,6 +190,29 @@ inline std::string BrokenHistory(const TTempDir& dir, const TLinkFiles& complete
     return BrokenHistory(dir.Path(), complete);
 }
 
+// The link folders that do not hold both files of their link (GLCOAT.DAT and GLXFER.IIF or
+// GLXFER.CSV), which a run after a killed one completes or removes.
+inline std::vector<std::string> IncompleteFolders(const TTempDir& dir) {
+    const std::filesystem::path history = std::filesystem::path(dir.Path()) / "ferrox-history";
+    std::vector<std::string> incomplete;
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(history, missing)) {
+        if (!entry.is_directory()) {
+            continue;
+        }
+        const auto holds = [&entry, &missing](const char* name) {
+            return std::filesystem::file_size(entry.path() / name, missing) > 0 && !missing;
+        };
+        const bool whole = holds("GLCOAT.DAT") && (holds("GLXFER.IIF") || holds("GLXFER.CSV"));
+        const auto names = std::distance(std::filesystem::directory_iterator(entry.path()),
+                                         std::filesystem::directory_iterator());
+        if (!whole || names != 2) {
+            incomplete.push_back(entry.path().filename().string());
+        }
+    }
+    return incomplete;
+}
+
 // A link directory: a chart of the accounts 1 to accounts, a waiting transfer of that many
 // records, alternating TRNS and SPL lines over the accounts (the last transaction takes the last
 // two SPL lines when the count is odd), each transaction balanced, and the GLCOAT.DAT and
