@@ -18,7 +18,7 @@ namespace {
 void WalkAndLookUp(TAccountIndex& index) {
     std::optional<TAccountEntry> previous;
     const TAccountWalk walk = index.Ordered();
-    for (std::size_t i = 0; i < walk.size(); ++i) {
+    for (std::size_t i = 0; i < walk.Count(); ++i) {
         const TAccountEntry key = walk[i];
         if (previous && key.IsLessThan(*previous)) {
             FuzzFailure("the walk is out of account order");

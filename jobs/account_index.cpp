@@ -42,7 +42,7 @@ long long TAccountEntry::Value() const {
     return ReadDecimalInteger(Number);
 }
 
-std::size_t TAccountWalk::size() const {
+std::size_t TAccountWalk::Count() const {
     return Index.Walk.size();
 }
 

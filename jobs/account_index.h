@@ -58,7 +58,7 @@ class TAccountIndex;
 class TAccountWalk {
 public:
     explicit TAccountWalk(const TAccountIndex& index) : Index(index) {}
-    std::size_t size() const;
+    std::size_t Count() const;
     TAccountEntry operator[](std::size_t position) const;
 
 private:

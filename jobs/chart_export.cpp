@@ -269,10 +269,10 @@ int TChartExport::WriteAccounts(TJobProgress* meter) {
     std::string scratch;
     block.reserve(WriteBlockBytes + GlcoatLineLength);
     const TAccountWalk keys = AccountIndex->Ordered();
-    for (std::size_t i = 0; i < keys.size(); ++i) {
+    for (std::size_t i = 0; i < keys.Count(); ++i) {
         // The texts lie in chart order and are walked in account order, all over memory: the
         // text of the account a few ahead is fetched while this line is built.
-        if (i + KeysAhead < keys.size()) {
+        if (i + KeysAhead < keys.Count()) {
             __builtin_prefetch(keys[i + KeysAhead].NumberPart().data());
         }
         const TAccountEntry key = keys[i];

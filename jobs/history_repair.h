@@ -17,19 +17,12 @@
 // place still holds the only copy of its GLXFER.IIF, and a name that is not ours may be the
 // user's. A complete folder is never touched.
 
+#include "jobs/kept_file.h"
 #include "jobs/link_history.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-// Gives the folder a name for the file, a hard link where the file system has them, else a
-// copy that gets its name only once its bytes are on the disk. 0 or an errno code; a failed copy
-// leaves no temporary behind.
-int KeepFileIn(const std::string& file, const std::string& folder);
-
-// The temporary name of a file's copy in a link folder while it is being made.
-std::string CopyTemporaryName(std::string_view name);
 
 // The files that a link folder keeps, in the order a run writes them: one list for each kind of
 // link ({"GLCOAT.DAT", "GLXFER.IIF"}, {"GLCOAT.DAT", "GLXFER.CSV"}). A folder is repaired as the

@@ -3,6 +3,7 @@
 #include "jobs/decimal.h"
 #include "jobs/file_paths.h"
 #include "jobs/glxfer_record.h"
+#include "jobs/kept_file.h"
 #include "system/system.h"
 
 #include <algorithm>
@@ -28,60 +29,6 @@ std::string Reason(int error) {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-// Errors that say the file system keeps one name per file, where a copy does instead. Windows
-// answers a link on FAT or exFAT with "access denied"; a folder we may not write fails the copy
-// with the same error, which then stands.
-bool WantsCopy(int error) {
-    return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP ||
-           error == EXDEV || error == EMLINK || error == ENOSYS;
-}
-
-int CopyInto(TFileHandle from, TFileHandle to) {
-    std::vector<char> block(CopyBlock);
-    for (;;) {
-        const TReadResult got = System().Read(from, block.data(), block.size());
-        if (got.Error != 0) {
-            return got.Error;
-        }
-        if (got.Bytes == 0) {
-            return System().Sync(to);
-        }
-        if (const int error = System().Write(to, std::string_view(block.data(), got.Bytes))) {
-            return error;
-        }
-    }
-}
-
-// The copy is made under a temporary name and gets its own only once its bytes are on disk, so
-// that a power cut leaves the name with the whole file or without it, never with a part.
-int CopyFile(const std::string& from, const std::string& folder, const std::string& name) {
-    const std::string to = folder + PathSeparator + name;
-    const std::string temporary = folder + PathSeparator + "." + name + ".copy";
-    const TOpenResult source = System().Open(from, TOpenMode::Read);
-    if (source.Error != 0) {
-        return source.Error;
-    }
-    const TOpenResult target = System().Open(temporary, TOpenMode::CreateNew);
-    if (target.Error != 0) {
-        System().Close(source.File);
-        return target.Error;
-    }
-    const int copied = CopyInto(source.File, target.File);
-    System().Close(source.File);
-    const int closed = System().Close(target.File);
-    const int error = copied != 0 ? copied : closed != 0 ? closed : System().Replace(temporary, to);
-    if (error != 0) {
-        System().Remove(temporary);
-    }
-    return error;
-}
-
-int KeepFile(const std::string& file, const std::string& folder) {
-    const std::string name = NameOf(file);
-    const int linked = System().HardLink(file, folder + PathSeparator + name);
-    return WantsCopy(linked) ? CopyFile(file, folder, name) : linked;
 }
 
 // A power cut between a log line's append and its sync can leave NUL bytes at the log's end in
@@ -325,7 +272,7 @@ std::string TLinkHistory::KeepLink(const std::vector<std::string>& files) {
     int error = 0;
     for (const std::string& file : files) {
         if (error == 0) {
-            error = KeepFile(file, folder);
+            error = KeepFileIn(file, folder);
         }
     }
     if (error == 0) {

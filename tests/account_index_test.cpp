@@ -21,7 +21,7 @@ TAccountIndex IndexOf(const std::vector<std::string>& texts) {
 std::vector<std::string> Walk(TAccountIndex& index) {
     std::vector<std::string> texts;
     const TAccountWalk walk = index.Ordered();
-    for (std::size_t i = 0; i < walk.size(); ++i) {
+    for (std::size_t i = 0; i < walk.Count(); ++i) {
         texts.push_back(walk[i].KeyText());
     }
     return texts;
