@@ -19,7 +19,6 @@
 #include "system/system.h"
 
 #include <cstdint>
-#include <system_error>
 
 namespace {
 
@@ -73,8 +72,8 @@ TTransferSeal SealOf(const TTransferImport& job, const TTransferOnDisk& disk,
         seal.Checksum = disk.RecordsChecksum;
         return seal;
     }
-    const std::string reason = disk.Error != 0 ? std::generic_category().message(disk.Error)
-                                               : "it was not the file that was converted";
+    const std::string reason =
+        disk.Error != 0 ? ErrorText(disk.Error) : "it was not the file that was converted";
     warnings.push_back("the records of " + job.SourcePath + " were not noted in " + log + ": " +
                        reason + ", so this link cannot be reopened");
     return seal;

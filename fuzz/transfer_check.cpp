@@ -5,6 +5,7 @@
 #include "jobs/account_index.h"
 #include "jobs/glxfer_iif.h"
 #include "jobs/glxfer_record.h"
+#include "jobs/message_format.h"
 #include "jobs/transfer_import.h"
 #include "tests/support/iif_reader.h"
 
@@ -177,13 +178,6 @@ TCheckVerdict CheckVerdict(const std::string& path) {
     }
     verdict.Totals = check.Totals;
     return verdict;
-}
-
-std::string WithoutLineEnds(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-        text.pop_back();
-    }
-    return text;
 }
 
 bool SameTotals(const TTransferTotals& a, const TTransferTotals& b) {

@@ -2,21 +2,17 @@
 
 #include "jobs/file_paths.h"
 #include "jobs/kept_file.h"
+#include "jobs/message_format.h"
 #include "system/system.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <system_error>
 
 namespace {
 
 constexpr std::size_t Block = 1 << 20;
-
-std::string Reason(int error) {
-    return std::generic_category().message(error);
-}
 
 // Whether two open files hold the same bytes, read block by block.
 bool SameBytes(TFileHandle a, TFileHandle b) {
@@ -199,7 +195,7 @@ std::string Joined(const std::vector<std::string>& names) {
 void RemoveName(const TFolder& folder, const std::string& name, const std::string& what,
                 std::vector<std::string>& done) {
     const int error = System().Remove(folder.Path + PathSeparator + name);
-    done.push_back(what + (error == 0 ? " removed" : " could not be removed: " + Reason(error)));
+    done.push_back(what + (error == 0 ? " removed" : " could not be removed: " + ErrorText(error)));
 }
 
 // Completes the folder from the files in place; says what was added, and what could not be.
@@ -208,7 +204,8 @@ void Complete(const TFolder& folder, const std::string& directory, const TKind& 
     std::vector<std::string> added;
     for (const std::string& name : MissingOf(folder, kind)) {
         if (const int error = KeepFileIn(directory + name, folder.Path)) {
-            done.push_back(name + " could not be added from the file in place: " + Reason(error));
+            done.push_back(name +
+                           " could not be added from the file in place: " + ErrorText(error));
         } else {
             added.push_back(name);
         }
@@ -238,7 +235,7 @@ std::string RepairFolder(const TFolder& folder, const std::string& directory,
         const int error = System().RemoveEmptyDirectory(folder.Path);
         System().SyncDirectory(DirectoryOf(folder.Path));
         done.push_back(error == 0 ? "the folder, which held nothing else, removed"
-                                  : "the folder could not be removed: " + Reason(error));
+                                  : "the folder could not be removed: " + ErrorText(error));
     } else if (!done.empty()) {
         System().SyncDirectory(folder.Path);
         done.push_back(folder.Whole.empty() || folder.Foreign

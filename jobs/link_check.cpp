@@ -4,6 +4,7 @@
 #include "jobs/chart_export.h"
 #include "jobs/decimal.h"
 #include "jobs/glxfer_record.h"
+#include "jobs/message_format.h"
 #include "jobs/transfer_import.h"
 
 #include <algorithm>
@@ -22,10 +23,7 @@ std::string Quoted(std::string_view text) {
 // A job's message, which names its file, without its line end, on one line: a message of two
 // lines has its second joined to the first with a blank.
 std::string MessageOf(const JobError& error) {
-    std::string text = error.text;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-        text.pop_back();
-    }
+    std::string text = WithoutLineEnds(error.text);
     for (char& c : text) {
         c = c == '\n' ? ' ' : c;
     }

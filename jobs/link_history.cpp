@@ -4,60 +4,43 @@
 #include "jobs/file_paths.h"
 #include "jobs/glxfer_record.h"
 #include "jobs/kept_file.h"
+#include "jobs/message_format.h"
 #include "system/system.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <system_error>
 #include <utility>
 
 namespace {
 
 constexpr std::size_t StampLength = 19; // 2026-12-22_14-05-09
 constexpr int MaxFolderTries = 100;
-constexpr std::size_t CopyBlock = 1 << 20;
+constexpr std::size_t ReadBlock = 1 << 20;
 constexpr std::string_view CountLabel = "count ";
 constexpr std::string_view ChecksumLabel = "fnv1a64 ";
 constexpr std::string_view FolderLabel = "folder ";
 constexpr std::string_view NoFolder = "none";
 constexpr std::string_view Unknown = "unknown";
 
-std::string Reason(int error) {
-    return std::generic_category().message(error);
-}
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A power cut between a log line's append and its sync can leave NUL bytes at the log's end in
-// place of the line. They are dropped, the log rewritten whole and put in place, before the
-// next line goes behind them.
+// A log that a power cut left with a NUL tail is rewritten without it and put in place before
+// the next line goes behind it.
 int TrimNulTail(const std::string& log, const std::string& history) {
-    const TOpenResult opened = System().Open(log, TOpenMode::Read);
-    if (opened.Error != 0) {
-        return opened.Error;
+    const TLogText text = ReadHistoryLog(log);
+    if (text.Error != 0 || !text.NulTail) {
+        return text.Error;
     }
-    std::string bytes;
-    std::vector<char> block(CopyBlock);
-    TReadResult got;
-    do {
-        got = System().Read(opened.File, block.data(), block.size());
-        bytes.append(block.data(), got.Bytes);
-    } while (got.Error == 0 && got.Bytes != 0);
-    System().Close(opened.File);
-    if (got.Error != 0 || bytes.empty() || bytes.back() != '\0') {
-        return got.Error;
-    }
-    bytes.erase(bytes.find_last_not_of('\0') + 1);
     const std::string temporary = log + ".trimmed";
     System().Remove(temporary);
     const TOpenResult trimmed = System().Open(temporary, TOpenMode::CreateNew);
     if (trimmed.Error != 0) {
         return trimmed.Error;
     }
-    int error = System().Write(trimmed.File, bytes);
+    int error = System().Write(trimmed.File, text.Bytes);
     error = error != 0 ? error : System().Sync(trimmed.File);
     const int closed = System().Close(trimmed.File);
     error = error != 0 ? error : closed != 0 ? closed : System().Replace(temporary, log);
@@ -166,6 +149,25 @@ std::string CountColumns(const TLinkRecord& record) {
 
 } // namespace
 
+TLogText ReadHistoryLog(const std::string& path) {
+    const TOpenResult opened = System().Open(path, TOpenMode::Read);
+    if (opened.Error != 0) {
+        return {opened.Error, {}, false};
+    }
+    TLogText log;
+    std::vector<char> block(ReadBlock);
+    TReadResult got;
+    do {
+        got = System().Read(opened.File, block.data(), block.size());
+        log.Bytes.append(block.data(), got.Bytes);
+    } while (got.Error == 0 && got.Bytes != 0);
+    const int closed = System().Close(opened.File);
+    log.Error = got.Error != 0 ? got.Error : closed;
+    log.NulTail = !log.Bytes.empty() && log.Bytes.back() == '\0';
+    log.Bytes.erase(std::min(log.Bytes.size(), log.Bytes.find_last_not_of('\0') + 1));
+    return log;
+}
+
 std::string LinkFolderStamp(const std::tm& when) {
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d_%02d-%02d-%02d", when.tm_year + 1900,
@@ -255,7 +257,7 @@ int TLinkHistory::MakeHistoryFolder() {
 
 std::string TLinkHistory::KeepLink(const std::vector<std::string>& files) {
     if (const int error = MakeHistoryFolder()) {
-        return "the link was not kept in " + HistoryPath() + ": " + Reason(error);
+        return "the link was not kept in " + HistoryPath() + ": " + ErrorText(error);
     }
     const std::string stamp = LinkFolderStamp(Moment());
     std::string name = stamp;
@@ -267,7 +269,7 @@ std::string TLinkHistory::KeepLink(const std::vector<std::string>& files) {
         made = System().MakeDirectory(folder);
     }
     if (made != 0) {
-        return "the link was not kept in " + folder + ": " + Reason(made);
+        return "the link was not kept in " + folder + ": " + ErrorText(made);
     }
     int error = 0;
     for (const std::string& file : files) {
@@ -283,7 +285,7 @@ std::string TLinkHistory::KeepLink(const std::vector<std::string>& files) {
     }
     if (error != 0) {
         RemoveFolder(folder);
-        return "the link was not kept in " + folder + ": " + Reason(error);
+        return "the link was not kept in " + folder + ": " + ErrorText(error);
     }
     Folder = name;
     return RemoveOldest();
@@ -296,7 +298,7 @@ std::tm TLinkHistory::Moment() const {
 std::string TLinkHistory::RemoveOldest() {
     const TListing listing = System().ListDirectory(HistoryPath());
     if (listing.Error != 0) {
-        return "old links were not removed from " + HistoryPath() + ": " + Reason(listing.Error);
+        return "old links were not removed from " + HistoryPath() + ": " + ErrorText(listing.Error);
     }
     std::vector<std::string> folders;
     for (const std::string& name : listing.Names) {
@@ -312,7 +314,7 @@ std::string TLinkHistory::RemoveOldest() {
     for (std::size_t i = 0; i < excess; ++i) {
         const std::string folder = HistoryPath() + PathSeparator + folders[i];
         if (const int error = RemoveFolder(folder)) {
-            return "an old link was not removed from " + folder + ": " + Reason(error);
+            return "an old link was not removed from " + folder + ": " + ErrorText(error);
         }
     }
     return {};
@@ -321,7 +323,7 @@ std::string TLinkHistory::RemoveOldest() {
 std::string TLinkHistory::Log(const TLinkRecord& record, std::string_view note) {
     const std::string log = HistoryPath() + PathSeparator + HistoryLogName;
     const auto failed = [&log](int error) {
-        return "the run was not logged in " + log + ": " + Reason(error);
+        return "the run was not logged in " + log + ": " + ErrorText(error);
     };
     if (const int error = MakeHistoryFolder()) {
         return failed(error);

@@ -84,6 +84,15 @@ private:
     std::string Folder;
 };
 
+// ferrox.log as it lies on disk, without the NUL bytes that a power cut between a line's append
+// and its sync can leave at its end in place of the line; NulTail tells that there were some.
+struct TLogText {
+    int Error = 0;
+    std::string Bytes;
+    bool NulTail = false;
+};
+TLogText ReadHistoryLog(const std::string& path);
+
 // "2026-12-22_14-05-09", the name of a link folder made at that local time.
 std::string LinkFolderStamp(const std::tm& when);
 // A stamp, or a stamp with "-<n>" behind it for a second link in one second.

@@ -3,48 +3,18 @@
 #include "jobs/decimal.h"
 #include "jobs/file_paths.h"
 #include "jobs/glxfer_record.h"
-#include "system/system.h"
+#include "jobs/message_format.h"
 #include "jobs/transfer_seal.h"
+#include "system/system.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 namespace {
-
-constexpr std::size_t ReadBlock = 1 << 16;
-
-std::string Reason(int error) {
-    return std::generic_category().message(error);
-}
-
-struct TLogText {
-    int Error = 0;
-    std::string Bytes;
-};
-
-TLogText ReadLog(const std::string& path) {
-    const TOpenResult opened = System().Open(path, TOpenMode::Read);
-    if (opened.Error != 0) {
-        return {opened.Error, {}};
-    }
-    TLogText log;
-    std::vector<char> block(ReadBlock);
-    TReadResult got;
-    do {
-        got = System().Read(opened.File, block.data(), block.size());
-        log.Bytes.append(block.data(), got.Bytes);
-    } while (got.Error == 0 && got.Bytes == block.size());
-    const int closed = System().Close(opened.File);
-    log.Error = got.Error != 0 ? got.Error : closed;
-    // NUL bytes that a power cut left at the end hold no line.
-    log.Bytes.erase(std::min(log.Bytes.size(), log.Bytes.find_last_not_of('\0') + 1));
-    return log;
-}
 
 std::string CountOf(const std::string& header) {
     return header.substr(GlxferCountOffset, GlxferCountWidth);
@@ -57,7 +27,7 @@ std::string RefusalOf(const TTransferOnDisk& disk, const TReopenCheck& check) {
         return path + " does not exist; nothing to reopen";
     }
     if (disk.Error != 0) {
-        return path + " could not be read: " + Reason(disk.Error);
+        return path + " could not be read: " + ErrorText(disk.Error);
     }
     if (!disk.IsTransfer) {
         return path + " is no transfer file of the billing program; nothing to reopen";
@@ -86,7 +56,7 @@ std::string WriteCount(TFileHandle file, const std::string& count, const TTransf
     }
     const bool undone =
         System().WriteAt(file, offset, CountOf(disk.Header)) == 0 && System().Sync(file) == 0;
-    return path + ": the record count could not be written: " + Reason(error) +
+    return path + ": the record count could not be written: " + ErrorText(error) +
            (undone ? "; it still reads as linked" : "; check its header before the next link");
 }
 
@@ -95,13 +65,13 @@ std::string WriteCount(TFileHandle file, const std::string& count, const TTransf
 TReopenCheck CheckReopen(const std::string& transferPath, const std::string& logPath) {
     TReopenCheck check;
     check.Transfer = transferPath;
-    const TLogText log = ReadLog(logPath);
+    const TLogText log = ReadHistoryLog(logPath);
     if (log.Error == ENOENT || log.Error == ENOTDIR) {
         check.Refusal = logPath + " does not exist: no link was kept here; nothing to reopen";
         return check;
     }
     if (log.Error != 0) {
-        check.Refusal = logPath + " could not be read: " + Reason(log.Error);
+        check.Refusal = logPath + " could not be read: " + ErrorText(log.Error);
         return check;
     }
     const std::optional<TLoggedLink> link = LastMarkingLink(log.Bytes);
@@ -126,7 +96,7 @@ std::string Reopen(const TReopenCheck& check) {
         return check.Transfer + " does not exist; nothing to reopen";
     }
     if (opened.Error != 0) {
-        return check.Transfer + " could not be opened for writing: " + Reason(opened.Error);
+        return check.Transfer + " could not be opened for writing: " + ErrorText(opened.Error);
     }
     const TTransferOnDisk disk = ReadTransferOnDisk(opened.File);
     std::string failed = RefusalOf(disk, check);
@@ -137,7 +107,7 @@ std::string Reopen(const TReopenCheck& check) {
     if (failed.empty() && closed != 0) {
         // The count is on disk already: the file waits, whatever the close says.
         return check.Transfer +
-               ": the record count was put back, but closing it failed: " + Reason(closed);
+               ": the record count was put back, but closing it failed: " + ErrorText(closed);
     }
     return failed;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <system_error>
 
 std::string FormatText(const char* format, ...) {
     std::va_list args;
@@ -17,4 +18,15 @@ std::string FormatText(const char* format, ...) {
     }
     va_end(again);
     return text;
+}
+
+std::string WithoutLineEnds(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::string ErrorText(int error) {
+    return std::generic_category().message(error);
 }

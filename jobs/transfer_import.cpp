@@ -159,11 +159,7 @@ int TTransferImport::ConvertRecord(std::string_view record, std::string& line,
 int TTransferImport::Problem(long long line, const std::string& firstLine,
                              const std::string& detail, const TRecordProblem* record) {
     if (Observer != nullptr) {
-        std::string text = detail.empty() ? firstLine : detail;
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-            text.pop_back();
-        }
-        Observer->ProblemFound(line, text, record);
+        Observer->ProblemFound(line, WithoutLineEnds(detail.empty() ? firstLine : detail), record);
         return 1;
     }
     ReportError(JobError{ErrorCode, ErrorCaption, firstLine + detail});
