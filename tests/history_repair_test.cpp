@@ -9,6 +9,7 @@
 #include "jobs/link_history.h"
 #include "system/memory_system.h"
 #include "tests/support/forwarding_system.h"
+#include "tests/support/quiet_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transfer_fixture.h"
 
@@ -37,13 +38,7 @@ const TKind Iif{"CHART.IIF", "GLXFER.IIF"};
 const TKind Csv{"ACCOUNTS.CSV", "GLXFER.CSV"};
 
 int LinkOn(TSystem& system, const TKind& kind = Iif) {
-    const TSystemOverride over(system);
-    std::FILE* out = TemporaryStream();
-    std::FILE* err = TemporaryStream();
-    const int status = RunConsole({Books + kind.Chart}, {stdin, out, err});
-    std::fclose(out);
-    std::fclose(err);
-    return status;
+    return LinkOn(system, Books + kind.Chart);
 }
 
 // A run after another starts on a later clock, which dates the files it writes.

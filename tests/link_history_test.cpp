@@ -13,6 +13,7 @@
 #include "resources/program_resources.h"
 #include "tests/support/forwarding_system.h"
 #include "tests/support/link_invariants.h"
+#include "tests/support/quiet_run.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -253,12 +254,7 @@ enum class TFrontEnd { Terminal, Desktop };
 // window's run with the chart chosen in the file dialog; the status a terminal would exit with.
 int LinkIn(TFrontEnd front, const std::string& chart) {
     if (front == TFrontEnd::Terminal) {
-        std::FILE* out = TemporaryStream();
-        std::FILE* err = TemporaryStream();
-        const int status = RunConsole({chart}, {stdin, out, err});
-        std::fclose(out);
-        std::fclose(err);
-        return status;
+        return RunConsoleQuietly({chart});
     }
     RegisterProgramResources();
     TRecordingBackend ui;

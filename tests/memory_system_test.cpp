@@ -8,6 +8,7 @@
 #include "system/memory_system.h"
 #include "system/system.h"
 #include "tests/support/iif_assertions.h"
+#include "tests/support/quiet_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -481,16 +482,6 @@ namespace {
 
 std::string Sample(const char* name) {
     return ReadWholeFile(std::string(FERROX_SOURCE_DIR) + "/examples/" + name);
-}
-
-int LinkOn(TSystem& system, const std::string& chart) {
-    const TSystemOverride over(system);
-    std::FILE* out = TemporaryStream();
-    std::FILE* err = TemporaryStream();
-    const int status = RunConsole({chart}, {stdin, out, err});
-    std::fclose(out);
-    std::fclose(err);
-    return status;
 }
 
 } // namespace
