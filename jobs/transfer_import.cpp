@@ -214,7 +214,8 @@ int TTransferImport::ConvertRecords(TJobProgress* meter) {
     Transaction = {};
     HasPendingLine = false;
     if (AccountIndex != nullptr) {
-        AccountIndex->Prepare(); // an observer looks accounts up as each record is read
+        // Before any record: batches and an observer alike look accounts up in it.
+        AccountIndex->Prepare();
     }
     if (Put(OutputHeaderOf(Format)) != 0) {
         return -1;
@@ -222,7 +223,6 @@ int TTransferImport::ConvertRecords(TJobProgress* meter) {
     std::unique_ptr<TBatchConverter> batches;
     // The observer is told of every record in order, so a check converts them one at a time.
     if (Observer == nullptr && AccountIndex != nullptr && ItemCount >= Batching.MinRecords) {
-        AccountIndex->Prepare();
         batches = std::make_unique<TBatchConverter>(*AccountIndex, Batching, Format);
     }
     std::string line;
