@@ -98,43 +98,6 @@ bool IsNonZeroAmount(std::string_view text) {
     return value != 0.0;
 }
 
-std::optional<long long> ReadCents(std::string_view text) {
-    constexpr long long Limit = 1'000'000'000'000'000LL; // well inside long long, in cents
-    std::size_t at = 0;
-    const bool negative = !text.empty() && text.front() == '-';
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        ++at;
-    }
-    long long whole = 0;
-    bool digits = false;
-    for (; at < text.size() && (IsDigit(text[at]) || (text[at] == ',' && digits)); ++at) {
-        if (text[at] != ',') {
-            whole = whole * 10 + (text[at] - '0');
-            digits = true;
-        }
-        if (whole >= Limit) {
-            return std::nullopt;
-        }
-    }
-    long long cents = 0;
-    if (at < text.size() && text[at] == '.') {
-        const std::string_view decimals = text.substr(at + 1);
-        if (decimals.size() > 2 || !std::all_of(decimals.begin(), decimals.end(), IsDigit)) {
-            return std::nullopt;
-        }
-        for (std::size_t d = 0; d < 2; ++d) {
-            cents = cents * 10 + (d < decimals.size() ? decimals[d] - '0' : 0);
-        }
-        digits = digits || !decimals.empty();
-        at = text.size();
-    }
-    if (!digits || at != text.size() || text.back() == ',') {
-        return std::nullopt;
-    }
-    const long long value = whole * 100 + cents;
-    return negative ? -value : value;
-}
-
 std::optional<long long> ReadPlainAmount(std::string_view text) {
     // Twelve columns hold the field; more digits would not fit the cents' 64 bits anyway.
     constexpr std::size_t MaxDigits = 15;

@@ -15,10 +15,6 @@ long long ReadDecimalInteger(std::string_view text);
 // number is zero.
 bool IsNonZeroAmount(std::string_view text);
 
-// An amount in exact cents: an optional sign, digits (with commas between them, as exports group
-// thousands), and at most two decimals behind a point. Nothing for any other text, or for more
-// digits than a long long holds in cents.
-std::optional<long long> ReadCents(std::string_view text);
 // An amount as the transfer file must hold it, in exact cents: an optional leading minus, digits,
 // and an optional point with one or two digits ("125", "-12.5", "1234.50"). Nothing for any other
 // text: a readers' disagreement over "1,234.50", "50.00-" or "12.345" would post another amount.
