@@ -5,11 +5,11 @@
 
 #include "jobs/account_index.h"
 #include "jobs/decimal.h"
-#include "system/system.h"
 #include "jobs/transfer_import.h"
 #include "jobs/worker_pool.h"
 #include "progress/meter_dialog.h"
 #include "resources/program_resources.h"
+#include "system/system.h"
 #include "tests/support/iif_assertions.h"
 #include "tests/support/one_processor.h"
 #include "tests/support/recording_backend.h"

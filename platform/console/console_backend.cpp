@@ -1,10 +1,10 @@
 #include "platform/console/console_backend.h"
 
-#include "system/system.h"
 #include "platform/console/file_prompt.h"
 #include "platform/console/live_line.h"
 #include "platform/window_record.h"
 #include "platform/windows_api.h"
+#include "system/system.h"
 
 namespace {
 
