@@ -39,6 +39,7 @@ struct TConsoleRun {
     std::wstring Screen; // what the console holds, its rows one after another
     UINT InputPage = 0;  // the console's code pages after the run
     UINT OutputPage = 0;
+    DWORD StartError = 0; // why the program could not be started, when it was not
 };
 
 enum class TChartGiven { Argument, Typed };
@@ -135,6 +136,20 @@ public:
         WriteConsoleInputW(In, &key, 1, &written);
     }
 
+    // Wine under load now and then fails to make a process at all, before anything of the
+    // program runs: that is tried again, a few times, since the console's input typed for the
+    // program is still waiting then. A program that starts is never started twice.
+    static bool Start(std::wstring& command, STARTUPINFOW& startup, PROCESS_INFORMATION& started) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                               &startup, &started)) {
+                return true;
+            }
+            Sleep(200);
+        }
+        return false;
+    }
+
     // The program run in the console with the arguments, its standard input and error the
     // console's, its output where it is to go; meanwhile is called once it has started.
     TConsoleRun Run(const std::vector<std::wstring>& args, TOutput output,
@@ -170,8 +185,11 @@ public:
         PROCESS_INFORMATION started{};
         TConsoleRun run;
         run.Status = 0xFFFF;
-        if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                           &startup, &started)) {
+        const bool startedAtAll = Start(command, startup, started);
+        if (!startedAtAll) {
+            run.StartError = GetLastError();
+        }
+        if (startedAtAll) {
             CloseHandle(started.hThread);
             if (meanwhile) {
                 meanwhile();
@@ -293,7 +311,8 @@ TEST_P(ConsoleNames, LinkAndShowTheNameAsItIs) {
             const TConsoleRun run =
                 Console->Run(args, output, ShownUtf16(dir.Path() + "\\out.txt"));
 
-            EXPECT_EQ(run.Status, 0u) << ShownUtf8(run.Screen);
+            EXPECT_EQ(run.Status, 0u) << "start error " << run.StartError << "\n"
+                                      << ShownUtf8(run.Screen);
             const std::string told =
                 "Use IMPORT to retrieve the data in " + folder + "\\GLXFER.IIF.";
             if (output == TOutput::Console) {
