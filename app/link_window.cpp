@@ -62,20 +62,16 @@ bool TakeDirectory(TLinkWindow& window, TLinkLock& lock, TJobProgress* waits) {
 }
 
 // What the log keeps of the transfer that the link marked consumed: the count as the import read
-// it, and the checksum of the records as they lay on disk between GLXFER.IIF's commit and the
-// marking, which then found the very file that the import read or refused to mark it.
-TTransferSeal SealOf(const TTransferImport& job, const TTransferOnDisk& disk,
-                     const std::string& log, std::vector<std::string>& warnings) {
+// it, and the checksum of the records as the import read them from the file it then marked.
+TTransferSeal SealOf(const TTransferImport& job, const std::string& log,
+                     std::vector<std::string>& warnings) {
     const std::string& header = job.HeaderAsRead();
-    TTransferSeal seal{header.substr(GlxferCountOffset, GlxferCountWidth), std::nullopt};
-    if (disk.Error == 0 && disk.IsTransfer && disk.Header == header) {
-        seal.Checksum = disk.RecordsChecksum;
-        return seal;
+    TTransferSeal seal{header.substr(GlxferCountOffset, GlxferCountWidth), job.RecordsChecksum()};
+    if (!seal.Checksum) {
+        warnings.push_back("the records of " + job.SourcePath + " were not noted in " + log +
+                           ": they could not be read to the end of the file, so this link "
+                           "cannot be reopened");
     }
-    const std::string reason =
-        disk.Error != 0 ? ErrorText(disk.Error) : "it was not the file that was converted";
-    warnings.push_back("the records of " + job.SourcePath + " were not noted in " + log + ": " +
-                       reason + ", so this link cannot be reopened");
     return seal;
 }
 
@@ -281,14 +277,12 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
     ImportJob->ChartPath = paths.Chart;
     ImportJob->Format = journal ? TOutputFormat::JournalCsv : TOutputFormat::Iif;
     ImportJob->ChangedBefore = ChartWrittenText();
-    TTransferOnDisk marked;
-    ImportJob->Committed = [this, &history, &paths, &marked] {
+    ImportJob->Committed = [this, &history, &paths] {
         NoteRunProgress(TRunProgress::LinkWritten, FileName);
         std::string failed = history.KeepLink({paths.Import, paths.ChartExport});
         if (!failed.empty()) {
             HistoryWarnings.push_back(std::move(failed));
         }
-        marked = ImportJob->ReadHeldTransfer();
     };
     Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
     const int result = ImportJob->Run(Meter.get());
@@ -297,9 +291,8 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
     Record.Expected = ImportJob->ItemCount > 0 ? ImportJob->ItemCount : -1;
     if (result == 0) {
         Record.Reach = TRunReach::Imported;
-        Record.Seal =
-            SealOf(*ImportJob, marked, history.HistoryPath() + PathSeparator + HistoryLogName,
-                   HistoryWarnings);
+        Record.Seal = SealOf(*ImportJob, history.HistoryPath() + PathSeparator + HistoryLogName,
+                             HistoryWarnings);
     }
     const JobError& error = ImportJob->LastError();
     if (result != 0 && error.code == InterruptedCode) {

@@ -18,7 +18,6 @@ constexpr std::size_t StampLength = 19; // 2026-12-22_14-05-09
 constexpr int MaxFolderTries = 100;
 constexpr std::size_t ReadBlock = 1 << 20;
 constexpr std::string_view CountLabel = "count ";
-constexpr std::string_view ChecksumLabel = "fnv1a64 ";
 constexpr std::string_view FolderLabel = "folder ";
 constexpr std::string_view NoFolder = "none";
 constexpr std::string_view Unknown = "unknown";
@@ -78,8 +77,7 @@ bool IsWritableCount(std::string_view count) {
 std::string SealColumns(const TTransferSeal& seal) {
     const bool known = IsWritableCount(seal.Count);
     return "\t" + std::string(CountLabel) + (known ? seal.Count : std::string(Unknown)) + "\t" +
-           std::string(ChecksumLabel) +
-           (known && seal.Checksum ? ChecksumText(*seal.Checksum) : std::string(Unknown));
+           ChecksumColumn(known ? seal.Checksum : std::nullopt);
 }
 
 std::optional<std::string_view> Column(std::string_view field, std::string_view label) {
@@ -102,12 +100,9 @@ std::optional<TLoggedLink> MarkingLinkOf(std::string_view line) {
         return std::nullopt;
     }
     const auto count = Column(line.substr(countTab + 1, lastTab - countTab - 1), CountLabel);
-    const auto checksum = Column(line.substr(lastTab + 1), ChecksumLabel);
-    if (!count || !checksum || (count->size() != GlxferCountWidth && *count != Unknown)) {
-        return std::nullopt;
-    }
-    const std::optional<std::uint64_t> value = ReadChecksumText(*checksum);
-    if (!value && *checksum != Unknown) {
+    std::optional<TRecordsChecksum> value;
+    if (!count || !ReadChecksumColumn(line.substr(lastTab + 1), value) ||
+        (count->size() != GlxferCountWidth && *count != Unknown)) {
         return std::nullopt;
     }
     TLoggedLink link;

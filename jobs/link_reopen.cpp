@@ -42,6 +42,12 @@ std::string RefusalOf(const TTransferOnDisk& disk, const TReopenCheck& check) {
     return {};
 }
 
+// The transfer is summed as the link's line did; a line without a sum refuses whatever is read.
+TChecksumKind KindOf(const TReopenCheck& check) {
+    const std::optional<TRecordsChecksum>& sum = check.Link.Seal.Checksum;
+    return sum ? sum->Kind : TChecksumKind::Crc32;
+}
+
 // Writes the count and syncs it; puts the count as found back when that fails, so the file still
 // reads as consumed. "" or what went wrong.
 std::string WriteCount(TFileHandle file, const std::string& count, const TTransferOnDisk& disk,
@@ -86,7 +92,7 @@ TReopenCheck CheckReopen(const std::string& transferPath, const std::string& log
         return check;
     }
     check.Records = ReadDecimalInteger(link->Seal.Count);
-    check.Refusal = RefusalOf(ReadTransferOnDisk(transferPath), check);
+    check.Refusal = RefusalOf(ReadTransferOnDisk(transferPath, KindOf(check)), check);
     return check;
 }
 
@@ -98,7 +104,7 @@ std::string Reopen(const TReopenCheck& check) {
     if (opened.Error != 0) {
         return check.Transfer + " could not be opened for writing: " + ErrorText(opened.Error);
     }
-    const TTransferOnDisk disk = ReadTransferOnDisk(opened.File);
+    const TTransferOnDisk disk = ReadTransferOnDisk(opened.File, KindOf(check));
     std::string failed = RefusalOf(disk, check);
     if (failed.empty()) {
         failed = WriteCount(opened.File, check.Link.Seal.Count, disk, check.Transfer);

@@ -1,6 +1,7 @@
 #include "jobs/source_file.h"
 
 #include "jobs/byte_search.h"
+#include "jobs/checksum.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,10 +45,17 @@ int TSourceFile::Open(const char* path, const char* mode) {
     File = opened.File;
     OpenedIdentity = info.Identity;
     OpenedSize = info.Size;
+    ResetReading();
+    return 0;
+}
+
+void TSourceFile::ResetReading() {
     ReadError = false;
     TextEnded = false;
-    Begin = End = 0;
-    return 0;
+    AtEnd = false;
+    Summing = false;
+    Sum = 0;
+    Begin = End = RawEnd = 0;
 }
 
 // Makes room behind the unread bytes and reads the next block; false when nothing more came.
@@ -58,6 +66,7 @@ bool TSourceFile::Fill() {
     if (Begin > 0) {
         std::memmove(Buffer.data(), Buffer.data() + Begin, End - Begin);
         End -= Begin;
+        RawEnd = End; // nothing was dropped behind a Ctrl-Z while the text goes on
         Begin = 0;
     }
     const std::size_t block = ReadBlockFor(OpenedSize);
@@ -72,9 +81,14 @@ bool TSourceFile::Fill() {
     }
     if (got.Bytes == 0) {
         TextEnded = true;
+        AtEnd = true;
         return false;
     }
     const std::size_t fresh = got.Bytes;
+    if (Summing) {
+        Sum = Crc32(std::string_view(Buffer.data() + End, fresh), Sum);
+    }
+    RawEnd = End + fresh;
     const char* stop = FindByte(Buffer.data() + End, fresh, EndOfText);
     if (stop != nullptr) {
         End = static_cast<std::size_t>(stop - Buffer.data());
@@ -161,10 +175,28 @@ int TSourceFile::Rewind() {
     if (!File.IsOpen() || System().Rewind(File) != 0) {
         return -1;
     }
-    ReadError = false;
-    TextEnded = false;
-    Begin = End = 0;
+    ResetReading();
     return 0;
+}
+
+void TSourceFile::StartSum() {
+    Summing = true;
+    Sum = RawEnd > Begin ? Crc32(std::string_view(Buffer.data() + Begin, RawEnd - Begin)) : 0;
+}
+
+std::optional<std::uint32_t> TSourceFile::SumToEnd() {
+    if (!File.IsOpen() || !Summing) {
+        return std::nullopt;
+    }
+    std::vector<char> block(AtEnd || ReadError ? 0 : BlockSize);
+    while (!AtEnd && !ReadError) {
+        const TReadResult got = System().Read(File, block.data(), block.size());
+        ReadError = got.Error != 0;
+        AtEnd = got.Bytes == 0;
+        Sum = Crc32(std::string_view(block.data(), ReadError ? 0 : got.Bytes), Sum);
+    }
+    TextEnded = true; // whatever Buffered() still holds stays; the file was read to its end
+    return ReadError ? std::nullopt : std::optional<std::uint32_t>(Sum);
 }
 
 int TSourceFile::WriteAt(std::int64_t offset, std::string_view bytes) {
@@ -192,6 +224,6 @@ int TSourceFile::Close() {
     File = TFileHandle();
     Buffer.clear();
     Buffer.shrink_to_fit();
-    Begin = End = 0;
+    ResetReading();
     return System().Close(file) == 0 ? 0 : -1;
 }

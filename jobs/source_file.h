@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,14 @@ public:
     void Consume(std::size_t count) { Begin += count < End - Begin ? count : End - Begin; }
     // Starts reading again from the first byte.
     int Rewind();
+    // From the byte behind the last line returned on, every byte read from the file is summed
+    // with CRC-32, a Ctrl-Z and the bytes behind it too, so that the sum is of the file as it
+    // lies on disk. Until the next Rewind or Open.
+    void StartSum();
+    // Reads on to the end of the file, past a Ctrl-Z, and gives the sum of the bytes since
+    // StartSum; none when reading failed or nothing was summed. ReadLine then returns only what
+    // was read before.
+    std::optional<std::uint32_t> SumToEnd();
 
     // Writes bytes at an offset of the file ("r+b" only) and makes them durable. 0 or -1.
     int WriteAt(std::int64_t offset, std::string_view bytes);
@@ -67,6 +76,7 @@ public:
     int Close();
 
 private:
+    void ResetReading();
     bool Fill();
     bool ReadLineEndingAtCr(std::string_view& line);
     bool TakeLastLine(std::string_view& line);
@@ -76,9 +86,13 @@ private:
     int Error = 0;
     bool TextEnded = false; // the end of the file or a Ctrl-Z has been reached
     bool LoneCrEndsLine = false;
+    bool AtEnd = false;   // a read found the end of the file
+    bool Summing = false; // StartSum was called
+    std::uint32_t Sum = 0;
     std::vector<char> Buffer;
-    std::size_t Begin = 0; // first byte not yet returned
-    std::size_t End = 0;   // end of the bytes read into Buffer
+    std::size_t Begin = 0;  // first byte not yet returned
+    std::size_t End = 0;    // end of the bytes read into Buffer
+    std::size_t RawEnd = 0; // the same with the bytes behind a Ctrl-Z
     TFileIdentity OpenedIdentity;
     std::int64_t OpenedSize = 0;
 };

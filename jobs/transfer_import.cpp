@@ -73,6 +73,8 @@ int TTransferImport::CheckHeader() {
         return SourceFile.Failed() ? FailRead(SourcePath) : Fail(SignatureErrorText, SourcePath);
     }
     RememberTransfer(line);
+    // The records are summed as they are read, for a later reopening to know them again.
+    SourceFile.StartSum();
     const TGlxferHeader header = ReadGlxferHeader(line);
     if (line.size() != GlxferLineLength || header.Signature != GlxferSignature) {
         return Fail(SignatureErrorText, SourcePath);
@@ -189,10 +191,12 @@ int TTransferImport::Run(TJobProgress* meter) {
                      ItemCount, 0);
     }
     // Whatever fails from here on, the earlier GLXFER.IIF stays as it was.
+    RecordsSum.reset();
     if (ConvertRecords(meter) != 0) {
         TargetFile.Discard();
         return -1;
     }
+    RecordsSum = SourceFile.SumToEnd();
     // The last safe point: from the commit on, the link completes with the marking.
     if (StopRequested()) {
         TargetFile.Discard();
@@ -424,21 +428,16 @@ void TTransferImport::RememberTransfer(std::string_view headerLine) {
     ReadSize = SourceFile.Size();
 }
 
+std::optional<TRecordsChecksum> TTransferImport::RecordsChecksum() const {
+    if (!RecordsSum) {
+        return std::nullopt;
+    }
+    return TRecordsChecksum{TChecksumKind::Crc32, *RecordsSum};
+}
+
 // The file held since the reading: still the one its name leads to, of the size it had, with the
 // header it had. Where the system lets other programs write it meanwhile (Linux), the billing
 // program may have replaced it, rewritten it or added to it.
-TTransferOnDisk TTransferImport::ReadHeldTransfer() {
-    if (!SourceFile.IsOpen()) {
-        return ReadTransferOnDisk(SourcePath);
-    }
-    if (const int rewound = System().Rewind(SourceFile.Handle())) {
-        return TTransferOnDisk{rewound, false, {}, Fnv1a64Basis};
-    }
-    const TTransferOnDisk disk = ReadTransferOnDisk(SourceFile.Handle());
-    SourceFile.Rewind();
-    return disk;
-}
-
 bool TTransferImport::IsRememberedTransfer() {
     const TFileStatus now = SourceFile.StatusNow();
     const TFileStatus named = System().PathStatus(SourcePath, TLinks::Follow);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,9 +57,11 @@ public:
     virtual int ConvertRecord(std::string_view record, std::string& line, long long recordIndex);
     // The whole job: 0 on success, -1 after reporting a failure.
     virtual int Run(TJobProgress* meter);
-    // GLXFER.DAT as it lies on disk, read through the handle the job holds from the start to the
-    // marking: another open of it would find it held (on Windows it shares reading only).
-    TTransferOnDisk ReadHeldTransfer();
+    // The sum of every byte of GLXFER.DAT behind its header line as the import read them, once
+    // the records were converted: read through the handle held from the start to the marking,
+    // so no other program wrote them meanwhile (on Windows it shares reading only). None before,
+    // or when the bytes behind a Ctrl-Z that ends the records could not be read.
+    std::optional<TRecordsChecksum> RecordsChecksum() const;
     // What Run does with the records behind an accepted header, with the observer's rules: tells
     // the observer of every record and problem, and writes nothing. 0, or -1 when reading failed
     // or the run was asked to stop.
@@ -104,6 +107,7 @@ private:
     std::int64_t ReadSize = 0;
     // The transaction that the records converted so far leave open.
     TTransactionState Transaction;
+    std::optional<std::uint32_t> RecordsSum;
     TImportObserver* Observer = nullptr;
     // A line read ahead behind empty ones, which the next read hands out.
     std::string PendingLine;

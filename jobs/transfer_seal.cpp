@@ -3,6 +3,7 @@
 #include "jobs/glxfer_record.h"
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -34,6 +35,37 @@ std::size_t RecordsStart(std::string_view head) {
     return end.starts_with('\n') ? GlxferLineLength + 1 : 0;
 }
 
+struct TChecksumForm {
+    TChecksumKind Kind;
+    std::string_view Label;
+    std::size_t Digits;
+};
+constexpr TChecksumForm Forms[] = {
+    {TChecksumKind::Crc32, "crc32 ", 8},
+    {TChecksumKind::Fnv1a64, "fnv1a64 ", 16},
+};
+constexpr std::string_view UnknownChecksum = "unknown";
+
+const TChecksumForm& FormOf(TChecksumKind kind) {
+    return kind == TChecksumKind::Crc32 ? Forms[0] : Forms[1];
+}
+
+// Exactly so many lowercase hexadecimal digits.
+std::optional<std::uint64_t> ReadHex(std::string_view text, std::size_t digits) {
+    if (text.size() != digits) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        const int digit = HexValue(c);
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        value = (value << 4) | static_cast<std::uint64_t>(digit);
+    }
+    return value;
+}
+
 TTransferOnDisk Unread(int error) {
     TTransferOnDisk disk;
     disk.Error = error;
@@ -42,38 +74,53 @@ TTransferOnDisk Unread(int error) {
 
 } // namespace
 
-std::uint64_t Fnv1a64(std::string_view bytes, std::uint64_t hash) {
-    for (const char c : bytes) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
-    }
-    return hash;
+TRecordsChecksum EmptyChecksum(TChecksumKind kind) {
+    return TRecordsChecksum{kind, kind == TChecksumKind::Crc32 ? 0 : Fnv1a64Basis};
 }
 
-std::string ChecksumText(std::uint64_t checksum) {
-    std::string text(16, '0');
-    for (std::size_t at = text.size(); at-- > 0; checksum >>= 4) {
-        text[at] = HexDigits[checksum & 0xFU];
-    }
-    return text;
+TRecordsChecksum Continued(TRecordsChecksum sum, std::string_view bytes) {
+    sum.Value = sum.Kind == TChecksumKind::Crc32
+                    ? Crc32(bytes, static_cast<std::uint32_t>(sum.Value))
+                    : Fnv1a64(bytes, sum.Value);
+    return sum;
 }
 
-std::optional<std::uint64_t> ReadChecksumText(std::string_view text) {
-    if (text.size() != 16) {
-        return std::nullopt;
+std::string ChecksumColumn(const std::optional<TRecordsChecksum>& checksum) {
+    const TChecksumKind kind = checksum ? checksum->Kind : TChecksumKind::Crc32;
+    const TChecksumForm& form = FormOf(kind);
+    if (!checksum) {
+        return std::string(form.Label) + std::string(UnknownChecksum);
     }
-    std::uint64_t checksum = 0;
-    for (const char c : text) {
-        const int value = HexValue(c);
-        if (value < 0) {
-            return std::nullopt;
+    std::string text(form.Digits, '0');
+    std::uint64_t value = checksum->Value;
+    for (std::size_t at = text.size(); at-- > 0; value >>= 4) {
+        text[at] = HexDigits[value & 0xFU];
+    }
+    return std::string(form.Label) + text;
+}
+
+bool ReadChecksumColumn(std::string_view field, std::optional<TRecordsChecksum>& checksum) {
+    for (const TChecksumForm& form : Forms) {
+        if (!field.starts_with(form.Label)) {
+            continue;
         }
-        checksum = (checksum << 4) | static_cast<std::uint64_t>(value);
+        const std::string_view text = field.substr(form.Label.size());
+        if (text == UnknownChecksum) {
+            checksum.reset();
+            return true;
+        }
+        const std::optional<std::uint64_t> value = ReadHex(text, form.Digits);
+        if (value) {
+            checksum = TRecordsChecksum{form.Kind, *value};
+        }
+        return value.has_value();
     }
-    return checksum;
+    return false;
 }
 
-TTransferOnDisk ReadTransferOnDisk(TFileHandle file) {
+TTransferOnDisk ReadTransferOnDisk(TFileHandle file, TChecksumKind kind) {
     TTransferOnDisk disk;
+    disk.RecordsChecksum = EmptyChecksum(kind);
     std::vector<char> block(ReadBlock);
     TReadResult got = System().Read(file, block.data(), HeaderBytes);
     if (got.Error != 0) {
@@ -86,24 +133,24 @@ TTransferOnDisk ReadTransferOnDisk(TFileHandle file) {
     }
     disk.Header.assign(head.substr(0, GlxferLineLength));
     disk.IsTransfer = ReadGlxferHeader(disk.Header).Signature == GlxferSignature;
-    disk.RecordsChecksum = Fnv1a64(head.substr(start));
+    disk.RecordsChecksum = Continued(disk.RecordsChecksum, head.substr(start));
     do {
         got = System().Read(file, block.data(), block.size());
         if (got.Error != 0) {
             return Unread(got.Error);
         }
         disk.RecordsChecksum =
-            Fnv1a64(std::string_view(block.data(), got.Bytes), disk.RecordsChecksum);
+            Continued(disk.RecordsChecksum, std::string_view(block.data(), got.Bytes));
     } while (got.Bytes == block.size());
     return disk;
 }
 
-TTransferOnDisk ReadTransferOnDisk(const std::string& path) {
+TTransferOnDisk ReadTransferOnDisk(const std::string& path, TChecksumKind kind) {
     const TOpenResult opened = System().Open(path, TOpenMode::Read);
     if (opened.Error != 0) {
         return Unread(opened.Error);
     }
-    TTransferOnDisk disk = ReadTransferOnDisk(opened.File);
+    TTransferOnDisk disk = ReadTransferOnDisk(opened.File, kind);
     const int closed = System().Close(opened.File);
     if (disk.Error == 0 && closed != 0) {
         return Unread(closed);

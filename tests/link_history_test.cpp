@@ -117,11 +117,11 @@ TEST(LinkHistory, KeepsEachCompletedLinkWhenTheNextOneReplacesIt) {
     ASSERT_EQ(LogLines(dir).size(), 1u);
     // The folder is named by the moment its line is dated with, and the line names it.
     EXPECT_EQ(StampOf(LogLines(dir)[0]), Folders(dir)[0]);
-    EXPECT_EQ(Logged(LogLines(dir)[0]), "folder " + Folders(dir)[0] + "\t" + dir.File("CHART.IIF") +
-                                            "\t" + Notice(dir) +
-                                            "\taccounts 3\trecords 3\ttransactions 1\tdebits "
-                                            "250.00\tcredits 250.00\tcount 000003\tfnv1a64 " +
-                                            ChecksumText(Fnv1a64(records)));
+    EXPECT_EQ(Logged(LogLines(dir)[0]),
+              "folder " + Folders(dir)[0] + "\t" + dir.File("CHART.IIF") + "\t" + Notice(dir) +
+                  "\taccounts 3\trecords 3\ttransactions 1\tdebits "
+                  "250.00\tcredits 250.00\tcount 000003\t" +
+                  ChecksumColumn(Continued(EmptyChecksum(TChecksumKind::Crc32), records)));
 
     // The next transfer replaces GLXFER.IIF; the earlier one is still in its folder.
     dir.Write("GLXFER.DAT", TransferFile("000002", BalancedTransaction({.Account = "2"})));

@@ -36,7 +36,7 @@ TProgramResult Ferrox(const std::vector<std::string>& args, const std::string& i
 }
 
 // Two transactions whose amounts sum to zero: an invoice and a payment, TRNS then SPL each.
-std::string BalancedTransfer(const std::string& lineEnd = "\r\n") {
+std::string BalancedTransfer(const std::string& lineEnd = "\r\n", const std::string& tail = "") {
     const std::vector<std::string> records{
         TransferRecord({.Account = "1200", .Debit = "125.00", .LineKind = '1'}),
         TransferRecord({.Account = "4000", .Debit = "", .Credit = "125.00", .LineKind = '2'}),
@@ -48,14 +48,15 @@ std::string BalancedTransfer(const std::string& lineEnd = "\r\n") {
     for (const std::string& record : records) {
         file += record + lineEnd;
     }
-    return file;
+    return file + tail;
 }
 
 // A directory of books with a transfer waiting; its bytes.
-std::string LayBooks(const TTempDir& dir, const std::string& lineEnd = "\r\n") {
+std::string LayBooks(const TTempDir& dir, const std::string& lineEnd = "\r\n",
+                     const std::string& tail = "") {
     dir.Write("CHART.IIF",
               ChartFile({{"1000", "Checking"}, {"1200", "Receivables"}, {"4000", "Sales"}}));
-    dir.Write("GLXFER.DAT", BalancedTransfer(lineEnd));
+    dir.Write("GLXFER.DAT", BalancedTransfer(lineEnd, tail));
     return dir.Read("GLXFER.DAT");
 }
 
@@ -94,23 +95,38 @@ std::string Everything(const TTempDir& dir) {
 
 } // namespace
 
-TEST(TransferSeal, ChecksumsAreFnv1a64AsLowercaseHex) {
+// Links note CRC-32; FNV-1a 64 is still read, as earlier links noted it.
+TEST(TransferSeal, ChecksumColumnsOfEitherKind) {
     const struct {
+        TChecksumKind Kind;
         const char* Bytes;
-        const char* Text;
+        const char* Column;
     } cases[] = {
-        {"", "cbf29ce484222325"},
-        {"a", "af63dc4c8601ec8c"},
-        {"foobar", "85944171f73967e8"},
+        {TChecksumKind::Crc32, "", "crc32 00000000"},
+        {TChecksumKind::Crc32, "a", "crc32 e8b7be43"},
+        {TChecksumKind::Crc32, "foobar", "crc32 9ef61f95"},
+        {TChecksumKind::Fnv1a64, "", "fnv1a64 cbf29ce484222325"},
+        {TChecksumKind::Fnv1a64, "a", "fnv1a64 af63dc4c8601ec8c"},
+        {TChecksumKind::Fnv1a64, "foobar", "fnv1a64 85944171f73967e8"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Bytes);
-        EXPECT_EQ(ChecksumText(Fnv1a64(c.Bytes)), c.Text);
-        EXPECT_EQ(ReadChecksumText(c.Text), Fnv1a64(c.Bytes));
+        SCOPED_TRACE(c.Column);
+        const TRecordsChecksum sum = Continued(EmptyChecksum(c.Kind), c.Bytes);
+        EXPECT_EQ(ChecksumColumn(sum), c.Column);
+        std::optional<TRecordsChecksum> read;
+        EXPECT_TRUE(ReadChecksumColumn(c.Column, read));
+        EXPECT_EQ(read, sum);
+        EXPECT_EQ(Continued(Continued(EmptyChecksum(c.Kind), "foo"), "bar"),
+                  Continued(EmptyChecksum(c.Kind), "foobar"));
     }
-    EXPECT_EQ(Fnv1a64("bar", Fnv1a64("foo")), Fnv1a64("foobar"));
-    for (const char* text : {"", "cbf29ce48422232", "CBF29CE484222325", "cbf29ce484222325 "}) {
-        EXPECT_EQ(ReadChecksumText(text), std::nullopt) << text;
+    std::optional<TRecordsChecksum> none = TRecordsChecksum{};
+    EXPECT_EQ(ChecksumColumn(std::nullopt), "crc32 unknown");
+    EXPECT_TRUE(ReadChecksumColumn("fnv1a64 unknown", none));
+    EXPECT_EQ(none, std::nullopt);
+    for (const char* text : {"", "crc32 ", "crc32 9ef61f9", "crc32 9EF61F95", "crc32 9ef61f95 ",
+                             "fnv1a64 9ef61f95", "crc64 9ef61f95", "fnv1a64 cbf29ce48422232"}) {
+        std::optional<TRecordsChecksum> read;
+        EXPECT_FALSE(ReadChecksumColumn(text, read)) << text;
     }
 }
 
@@ -129,11 +145,11 @@ TEST(LinkLog, TellsTheLastLinkThatMarkedTheTransfer) {
         const std::string folder = note.empty() ? LinkFolderStamp(when) : "";
         return FormatLogLine(when, folder, record, note);
     };
-    const TTransferSeal sealed{"000004", 0x0123456789abcdefULL};
+    const TTransferSeal sealed{"000004", TRecordsChecksum{TChecksumKind::Crc32, 0x89abcdefULL}};
     EXPECT_EQ(line(5, sealed, "the link was not kept"),
               "2026-12-22 14:05:00\tfolder none\t/books/CHART.IIF\tDone\taccounts 3\t"
               "records 0\ttransactions 0\tdebits 0.00\tcredits 0.00\tthe link was not kept\t"
-              "count 000004\tfnv1a64 0123456789abcdef\n");
+              "count 000004\tcrc32 89abcdef\n");
 
     const std::string older = "2026-01-02 03:04:05\t/books/CHART.IIF\tDone\taccounts 3\trecords 4"
                               "\ttransactions 2\tdebits 205.00\tcredits 205.00\n";
@@ -142,29 +158,30 @@ TEST(LinkLog, TellsTheLastLinkThatMarkedTheTransfer) {
                                 "records 4\ttransactions 2\tdebits 205.00\tcredits 205.00\t"
                                 "count 000004\tfnv1a64 0123456789abcdef\n";
     const std::string marked = line(1, sealed);
-    const std::string torn = line(2, TTransferSeal{"000009", 1});
+    const std::string torn = line(2, TTransferSeal{"000009", TRecordsChecksum{}});
     const struct {
         const char* Name;
         std::string Log;
         std::optional<std::string> Time; // of the link found
         std::string Folder;
         std::string Count;
-        std::optional<std::uint64_t> Checksum;
+        std::optional<TRecordsChecksum> Checksum;
     } cases[] = {
         {"an empty log", "", std::nullopt, "", "", std::nullopt},
         {"lines from before the columns", older + older, std::nullopt, "", "", std::nullopt},
         {"a line from before the folder column", older + unnamed, "2026-01-02 03:04:06", "",
-         "000004", 0x0123456789abcdefULL},
+         "000004", TRecordsChecksum{TChecksumKind::Fnv1a64, 0x0123456789abcdefULL}},
         {"a marking link, then a run that did not mark", marked + line(3, std::nullopt),
-         "2026-12-22 14:01:00", "2026-12-22_14-01-00", "000004", 0x0123456789abcdefULL},
+         "2026-12-22 14:01:00", "2026-12-22_14-01-00", "000004", sealed.Checksum},
         {"a note before the columns", older + line(4, sealed, "a note\twith a tab"),
-         "2026-12-22 14:04:00", "", "000004", 0x0123456789abcdefULL},
+         "2026-12-22 14:04:00", "", "000004", sealed.Checksum},
         {"a last line cut off", marked + torn.substr(0, torn.size() - 1), "2026-12-22 14:01:00",
-         "2026-12-22_14-01-00", "000004", 0x0123456789abcdefULL},
+         "2026-12-22_14-01-00", "000004", sealed.Checksum},
         {"records that could not be read", marked + line(6, TTransferSeal{"000004", std::nullopt}),
          "2026-12-22 14:06:00", "2026-12-22_14-06-00", "000004", std::nullopt},
-        {"a count that would break the line", marked + line(7, TTransferSeal{"00\t004", 1}),
-         "2026-12-22 14:07:00", "2026-12-22_14-07-00", "", std::nullopt},
+        {"a count that would break the line",
+         marked + line(7, TTransferSeal{"00\t004", TRecordsChecksum{}}), "2026-12-22 14:07:00",
+         "2026-12-22_14-07-00", "", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -185,18 +202,25 @@ TEST(Reopen, MakesTheTransferWaitAndTheNextLinkWritesTheSameImport) {
         const char* Name;
         std::string LineEnd;
         std::size_t Header; // bytes of the header line with its line end
-    } ends[] = {{"CR LF", "\r\n", 128}, {"LF", "\n", 127}};
+        std::string Tail;   // behind the records
+    } ends[] = {{"CR LF", "\r\n", 128, ""},
+                {"LF", "\n", 127, ""},
+                // A DOS editor's end of text, and what a later save left behind it.
+                {"CR LF, Ctrl-Z", "\r\n", 128,
+                 "\x1A"
+                 "left over\r\n"}};
     for (const TTerminalProgram& program : TerminalPrograms()) {
         for (const auto& e : ends) {
             SCOPED_TRACE(program.Name + " " + e.Name);
             TTempDir dir;
-            const std::string waiting = LayBooks(dir, e.LineEnd);
+            const std::string waiting = LayBooks(dir, e.LineEnd, e.Tail);
             ASSERT_EQ(Ferrox({dir.File("CHART.IIF")}).ExitStatus, 0);
             const std::string import = dir.Read("GLXFER.IIF");
             ASSERT_EQ(dir.Read("GLXFER.DAT"), ConsumedTransfer(waiting));
             const std::string linked = LastLine(Log(dir));
             const std::string columns =
-                "\tcount 000004\tfnv1a64 " + ChecksumText(Fnv1a64(waiting.substr(e.Header)));
+                "\tcount 000004\t" + ChecksumColumn(Continued(EmptyChecksum(TChecksumKind::Crc32),
+                                                              waiting.substr(e.Header)));
             ASSERT_TRUE(linked.ends_with(columns)) << linked;
 
             const TProgramResult reopen =
@@ -219,6 +243,34 @@ TEST(Reopen, MakesTheTransferWaitAndTheNextLinkWritesTheSameImport) {
             EXPECT_EQ(dir.Read("GLXFER.DAT"), ConsumedTransfer(waiting));
             EXPECT_TRUE(LastLine(Log(dir)).ends_with(columns)) << Log(dir);
         }
+    }
+}
+
+// A line of a link from before CRC-32 holds FNV-1a 64 of the records: they are checked with it.
+TEST(Reopen, ChecksTheRecordsOfAnEarlierLinkWithItsOwnSum) {
+    const struct {
+        const char* Name;
+        bool SameRecords;
+    } cases[] = {{"the records it read", true}, {"other records", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const std::string waiting = LayBooks(dir);
+        ASSERT_EQ(Ferrox({dir.File("CHART.IIF")}).ExitStatus, 0);
+        std::string records = waiting.substr(128);
+        if (!c.SameRecords) {
+            records[60] = '9';
+        }
+        std::string log = Log(dir);
+        const std::size_t column = log.rfind("\tcrc32 ");
+        ASSERT_NE(column, std::string::npos);
+        log.replace(column + 1, std::string::npos,
+                    ChecksumColumn(Continued(EmptyChecksum(TChecksumKind::Fnv1a64), records)) +
+                        "\n");
+        dir.Write("ferrox-history/ferrox.log", log);
+        const TProgramResult reopen = Ferrox({"--reopen", "--yes", dir.File("CHART.IIF")});
+        EXPECT_EQ(reopen.ExitStatus, c.SameRecords ? 0 : 1) << reopen.Err;
+        EXPECT_EQ(dir.Read("GLXFER.DAT"), c.SameRecords ? waiting : ConsumedTransfer(waiting));
     }
 }
 
@@ -253,7 +305,7 @@ TEST(Reopen, RefusesInOneLineAndChangesNothing) {
          true,
          [](const TTempDir& dir) {
              std::string log = Log(dir);
-             log.replace(log.size() - 17, 16, "unknown");
+             log.replace(log.size() - 9, 8, "unknown");
              dir.Write("ferrox-history/ferrox.log", log);
          },
          {"--yes"},

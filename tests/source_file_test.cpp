@@ -1,4 +1,5 @@
 #include "jobs/byte_search.h"
+#include "jobs/checksum.h"
 #include "jobs/source_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -55,6 +56,39 @@ TEST(SourceFile, ReturnsLinesLongerThanItsBlockWhole) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], longLine);
     EXPECT_EQ(lines[2], "end");
+}
+
+// The sum is of the file's bytes behind the first line, whatever was read line by line before
+// it is asked for: a Ctrl-Z ends the text, not the sum.
+TEST(SourceFile, SumsEveryByteBehindTheFirstLine) {
+    TTempDir dir;
+    const std::string body(3'000'000, 'r');
+    const struct {
+        const char* Name;
+        std::string Rest; // behind "head\r\n"
+        int LinesRead;    // behind the first line, before the sum is asked for
+    } cases[] = {
+        {"nothing behind", "", 0},
+        {"a short file, read to its end", "a\nb\n", 5},
+        {"a short file, not read on", "a\nb\n", 0},
+        {"a Ctrl-Z in the first block", "a\n\x1A" + body, 5},
+        {"a Ctrl-Z blocks behind", body + "\n\x1A" + body, 5},
+        {"blocks, read a line in", body + "\n" + body, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSourceFile file;
+        ASSERT_EQ(file.Open(dir.Write("in.txt", "head\r\n" + c.Rest).c_str(), "r"), 0);
+        std::string_view line;
+        ASSERT_TRUE(file.ReadLine(line));
+        file.StartSum();
+        for (int n = 0; n < c.LinesRead && file.ReadLine(line); ++n) {
+        }
+        EXPECT_EQ(file.SumToEnd(), Crc32(c.Rest));
+    }
+    TSourceFile unsummed;
+    ASSERT_EQ(unsummed.Open(dir.Write("in.txt", "a\n").c_str(), "r"), 0);
+    EXPECT_EQ(unsummed.SumToEnd(), std::nullopt);
 }
 
 TEST(SourceFile, RefusesWhatIsNoRegularFile) {

@@ -1,0 +1,16 @@
+#include "jobs/checksum.h"
+
+#include <zlib.h>
+
+std::uint32_t Crc32(std::string_view bytes, std::uint32_t crc) {
+    // crc32_z takes any length; the data pointer may be null only for none.
+    const auto* data = reinterpret_cast<const Bytef*>(bytes.empty() ? "" : bytes.data());
+    return static_cast<std::uint32_t>(crc32_z(crc, data, bytes.size()));
+}
+
+std::uint64_t Fnv1a64(std::string_view bytes, std::uint64_t hash) {
+    for (const char c : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+    }
+    return hash;
+}

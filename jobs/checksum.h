@@ -1,0 +1,14 @@
+#pragma once
+// Checksums of bytes as they are read, each continued from the sum of the bytes before them.
+
+#include <cstdint>
+#include <string_view>
+
+// CRC-32 as zlib computes it (the polynomial of ZIP and PNG), 0 for no bytes: a link sums its
+// whole transfer with it at the pace of reading, where a byte-by-byte sum would take longer than
+// the conversion.
+std::uint32_t Crc32(std::string_view bytes, std::uint32_t crc = 0);
+
+// FNV-1a with 64 bits, which links noted before CRC-32; still read to reopen them.
+inline constexpr std::uint64_t Fnv1a64Basis = 0xCBF29CE484222325ULL;
+std::uint64_t Fnv1a64(std::string_view bytes, std::uint64_t hash = Fnv1a64Basis);
