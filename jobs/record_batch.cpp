@@ -1,6 +1,7 @@
 #include "jobs/record_batch.h"
 
 #include "jobs/byte_search.h"
+#include "jobs/checksum.h"
 
 #include "jobs/glxfer_conversion.h"
 #include "jobs/glxfer_record.h"
@@ -129,8 +130,8 @@ const std::vector<TConvertedRun>& TBatchConverter::End() {
         const auto first = static_cast<std::size_t>(stretch.First);
         const std::size_t bytes =
             Starts[first + static_cast<std::size_t>(stretch.Done)] - Starts[first];
-        runs.push_back(TConvertedRun{stretch.Done, bytes, stretch.Closing, stretch.Output, closed,
-                                     stretch.State});
+        runs.push_back(TConvertedRun{stretch.Done, bytes, stretch.DoneCrc, stretch.Closing,
+                                     stretch.Output, closed, stretch.State});
         if (stretch.Done < stretch.Count) {
             break;
         }
@@ -138,7 +139,18 @@ const std::vector<TConvertedRun>& TBatchConverter::End() {
     return runs;
 }
 
+// The bytes of the records converted are summed here too, beside the other stretches, rather than
+// on the thread that reads them.
 void TBatchConverter::ConvertStretch(TStretch& stretch, std::string_view bytes,
+                                     long long firstIndex) const {
+    ConvertRecords(stretch, bytes, firstIndex);
+    const auto first = static_cast<std::size_t>(stretch.First);
+    const std::size_t from = Starts[first];
+    stretch.DoneCrc =
+        Crc32(bytes.substr(from, Starts[first + static_cast<std::size_t>(stretch.Done)] - from));
+}
+
+void TBatchConverter::ConvertRecords(TStretch& stretch, std::string_view bytes,
                                      long long firstIndex) const {
     stretch.Output.clear();
     stretch.Done = 0;

@@ -14,6 +14,7 @@
 #include "jobs/worker_pool.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,7 @@ struct TBatchSettings {
 struct TConvertedRun {
     long long Records = 0;
     std::size_t Bytes = 0;
+    std::uint32_t BytesCrc = 0; // the CRC-32 of those bytes, for the transfer's sum
     // What closing the transaction left open by the run before adds in front of the output.
     std::string_view Closing;
     std::string_view Output;
@@ -67,6 +69,7 @@ private:
         long long First = 0; // in the batch
         long long Count = 0;
         long long Done = 0;
+        std::uint32_t DoneCrc = 0;
         std::string Closing;
         std::string Output;
         TTransferTotals Totals;
@@ -76,6 +79,7 @@ private:
     void Divide(std::vector<TStretch>& stretches, std::string_view bytes);
     bool OpensTransactionAt(std::string_view bytes, long long record) const;
     void ConvertStretch(TStretch& stretch, std::string_view bytes, long long firstIndex) const;
+    void ConvertRecords(TStretch& stretch, std::string_view bytes, long long firstIndex) const;
 
     const TAccountIndex& Index;
     TBatchSettings Settings;

@@ -55,7 +55,7 @@ void TSourceFile::ResetReading() {
     AtEnd = false;
     Summing = false;
     Sum = 0;
-    Begin = End = RawEnd = 0;
+    Begin = End = RawEnd = SummedTo = 0;
 }
 
 // Makes room behind the unread bytes and reads the next block; false when nothing more came.
@@ -64,6 +64,8 @@ bool TSourceFile::Fill() {
         return false;
     }
     if (Begin > 0) {
+        SumTaken();
+        SummedTo = 0;
         std::memmove(Buffer.data(), Buffer.data() + Begin, End - Begin);
         End -= Begin;
         RawEnd = End; // nothing was dropped behind a Ctrl-Z while the text goes on
@@ -85,9 +87,6 @@ bool TSourceFile::Fill() {
         return false;
     }
     const std::size_t fresh = got.Bytes;
-    if (Summing) {
-        Sum = Crc32(std::string_view(Buffer.data() + End, fresh), Sum);
-    }
     RawEnd = End + fresh;
     const char* stop = FindByte(Buffer.data() + End, fresh, EndOfText);
     if (stop != nullptr) {
@@ -181,13 +180,35 @@ int TSourceFile::Rewind() {
 
 void TSourceFile::StartSum() {
     Summing = true;
-    Sum = RawEnd > Begin ? Crc32(std::string_view(Buffer.data() + Begin, RawEnd - Begin)) : 0;
+    Sum = 0;
+    SummedTo = Begin;
+}
+
+// Sums the bytes taken since the last sum.
+void TSourceFile::SumTaken() {
+    if (Summing && Begin > SummedTo) {
+        Sum = Crc32(std::string_view(Buffer.data() + SummedTo, Begin - SummedTo), Sum);
+    }
+    SummedTo = Begin;
+}
+
+void TSourceFile::ConsumeSummed(std::size_t count, std::uint32_t crc) {
+    SumTaken();
+    Consume(count);
+    Sum = Crc32Joined(Sum, crc, Begin - SummedTo);
+    SummedTo = Begin;
 }
 
 std::optional<std::uint32_t> TSourceFile::SumToEnd() {
     if (!File.IsOpen() || !Summing) {
         return std::nullopt;
     }
+    // What the buffer still holds, a Ctrl-Z and the bytes read behind it among them.
+    SumTaken();
+    if (RawEnd > Begin) {
+        Sum = Crc32(std::string_view(Buffer.data() + Begin, RawEnd - Begin), Sum);
+    }
+    Summing = false;
     std::vector<char> block(AtEnd || ReadError ? 0 : BlockSize);
     while (!AtEnd && !ReadError) {
         const TReadResult got = System().Read(File, block.data(), block.size());

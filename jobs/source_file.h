@@ -50,11 +50,15 @@ public:
     void Prefill(std::size_t count);
     // Takes the first count bytes of Buffered() as read; ReadLine goes on behind them.
     void Consume(std::size_t count) { Begin += count < End - Begin ? count : End - Begin; }
+    // The same for bytes whose CRC-32 the caller has already computed, on another thread maybe,
+    // so that they are not summed again.
+    void ConsumeSummed(std::size_t count, std::uint32_t crc);
     // Starts reading again from the first byte.
     int Rewind();
-    // From the byte behind the last line returned on, every byte read from the file is summed
-    // with CRC-32, a Ctrl-Z and the bytes behind it too, so that the sum is of the file as it
-    // lies on disk. Until the next Rewind or Open.
+    // From the byte behind the last line returned on, every byte of the file is summed with
+    // CRC-32, a Ctrl-Z and the bytes behind it too, so that the sum is of the file as it lies on
+    // disk. Bytes are summed as they leave the buffer, taken or not. Until the next Rewind or
+    // Open.
     void StartSum();
     // Reads on to the end of the file, past a Ctrl-Z, and gives the sum of the bytes since
     // StartSum; none when reading failed or nothing was summed. ReadLine then returns only what
@@ -77,6 +81,7 @@ public:
 
 private:
     void ResetReading();
+    void SumTaken();
     bool Fill();
     bool ReadLineEndingAtCr(std::string_view& line);
     bool TakeLastLine(std::string_view& line);
@@ -89,6 +94,7 @@ private:
     bool AtEnd = false;   // a read found the end of the file
     bool Summing = false; // StartSum was called
     std::uint32_t Sum = 0;
+    std::size_t SummedTo = 0; // the bytes of Buffer before it are summed, or were never to be
     std::vector<char> Buffer;
     std::size_t Begin = 0;  // first byte not yet returned
     std::size_t End = 0;    // end of the bytes read into Buffer

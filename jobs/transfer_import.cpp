@@ -316,14 +316,12 @@ int TTransferImport::ConvertBatches(TBatchConverter& batches, TJobProgress* mete
             return -1;
         }
         long long converted = 0;
-        std::size_t taken = 0;
         for (const TConvertedRun& run : runs) {
             converted += run.Records;
-            taken += run.Bytes;
+            SourceFile.ConsumeSummed(run.Bytes, run.BytesCrc);
             Totals.Add(run.Totals);
             Transaction = run.State;
         }
-        SourceFile.Consume(taken);
         writtenFrom = index;
         index += converted;
         written = &runs;

@@ -83,6 +83,10 @@ TEST(SourceFile, SumsEveryByteBehindTheFirstLine) {
         ASSERT_TRUE(file.ReadLine(line));
         file.StartSum();
         for (int n = 0; n < c.LinesRead && file.ReadLine(line); ++n) {
+            // Every other take is summed by the caller, as the batches of an import are.
+            file.Prefill(1000);
+            const std::string_view taken = file.Buffered().substr(0, 999);
+            file.ConsumeSummed(taken.size(), Crc32(taken));
         }
         EXPECT_EQ(file.SumToEnd(), Crc32(c.Rest));
     }
