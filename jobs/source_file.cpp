@@ -135,10 +135,14 @@ bool TSourceFile::ReadLine(std::string_view& line) {
 bool TSourceFile::ReadLineEndingAtCr(std::string_view& line) {
     std::size_t searched = Begin;
     for (;;) {
-        std::size_t at = searched;
-        while (at < End && Buffer[at] != '\n' && Buffer[at] != '\r') {
-            ++at;
-        }
+        // The first LF or CR: the CR is looked for only before the LF, so that a file without
+        // any is not searched to its end for every line.
+        const char* from = Buffer.data() + searched;
+        const char* lf = End > searched ? FindByte(from, End - searched, '\n') : nullptr;
+        const std::size_t limit =
+            lf != nullptr ? static_cast<std::size_t>(lf - Buffer.data()) : End;
+        const char* cr = limit > searched ? FindByte(from, limit - searched, '\r') : nullptr;
+        const std::size_t at = cr != nullptr ? static_cast<std::size_t>(cr - Buffer.data()) : limit;
         const bool crAtEnd = at + 1 == End && Buffer[at] == '\r' && !TextEnded;
         if (at < End && !crAtEnd) {
             const bool crLf = Buffer[at] == '\r' && at + 1 < End && Buffer[at + 1] == '\n';
