@@ -76,13 +76,12 @@ TBatchSettings OneAtATime() {
     return settings;
 }
 
-// Batches of one record, of a few, and of a few dozen split in stretches of one record.
+// Chunks of one record, of two or three, and of a few dozen.
 TBatchSettings Batches(std::size_t bytes, unsigned helpers) {
     TBatchSettings settings;
     settings.BatchBytes = bytes;
     settings.Pool = &FuzzSessionPool(helpers);
     settings.MinRecords = 1;
-    settings.MinStretch = 1;
     return settings;
 }
 

@@ -196,10 +196,29 @@ void TSourceFile::SumTaken() {
     SummedTo = Begin;
 }
 
-void TSourceFile::ConsumeSummed(std::size_t count, std::uint32_t crc) {
+void TSourceFile::HandOver(std::size_t count) {
     SumTaken();
     Consume(count);
-    Sum = Crc32Joined(Sum, crc, Begin - SummedTo);
+    SummedTo = Begin;
+}
+
+void TSourceFile::JoinSum(std::uint32_t crc, std::size_t length) {
+    if (Summing) {
+        Sum = Crc32Joined(Sum, crc, length);
+    }
+}
+
+// Most often the bytes are still where they were taken from.
+void TSourceFile::PutBack(std::string_view bytes) {
+    if (bytes.size() <= Begin) {
+        Begin -= bytes.size();
+        std::memmove(Buffer.data() + Begin, bytes.data(), bytes.size());
+    } else {
+        Buffer.insert(Buffer.begin() + static_cast<std::ptrdiff_t>(Begin), bytes.begin(),
+                      bytes.end());
+        End += bytes.size();
+        RawEnd += bytes.size();
+    }
     SummedTo = Begin;
 }
 

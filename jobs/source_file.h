@@ -50,9 +50,12 @@ public:
     void Prefill(std::size_t count);
     // Takes the first count bytes of Buffered() as read; ReadLine goes on behind them.
     void Consume(std::size_t count) { Begin += count < End - Begin ? count : End - Begin; }
-    // The same for bytes whose CRC-32 the caller has already computed, on another thread maybe,
-    // so that they are not summed again.
-    void ConsumeSummed(std::size_t count, std::uint32_t crc);
+    // The same for bytes that the caller takes away to sum itself, maybe on other threads: it
+    // joins their sums in order with JoinSum, or puts them back.
+    void HandOver(std::size_t count);
+    void JoinSum(std::uint32_t crc, std::size_t length);
+    // Bytes handed over that go back in front of Buffered(), to be read again, as they were.
+    void PutBack(std::string_view bytes);
     // Starts reading again from the first byte.
     int Rewind();
     // From the byte behind the last line returned on, every byte of the file is summed with

@@ -294,58 +294,34 @@ int TTransferImport::FailCountMismatch(long long recordsHeld) {
     return Problem(1, FormatText(CountMismatchText, SourcePath.c_str()), detail);
 }
 
-// Converts batches of the whole records that are read next until one ends before a record or
-// the records run out, and moves index behind them. Each batch's output is written while the
-// next one is converted.
-int TTransferImport::ConvertBatches(TBatchConverter& batches, TJobProgress* meter,
-                                    long long& index) {
-    const std::vector<TConvertedRun>* written = nullptr;
-    long long writtenFrom = index;
-    for (;;) {
-        if (StopRequested()) {
-            return -1;
-        }
-        // More is read only once not even a record is left: a batch takes what the last read
-        // brought, so the bytes are not moved aside to make room for the next read.
-        SourceFile.Prefill(GlxferLineLength + 2);
-        const std::string_view bytes = SourceFile.Buffered();
-        batches.Begin(bytes, index, ItemCount - index, Transaction);
-        const int put = written != nullptr ? PutRuns(*written, writtenFrom, meter) : 0;
-        const std::vector<TConvertedRun>& runs = batches.End();
-        if (put != 0) {
-            return -1;
-        }
-        long long converted = 0;
-        for (const TConvertedRun& run : runs) {
-            converted += run.Records;
-            SourceFile.ConsumeSummed(run.Bytes, run.BytesCrc);
-            Totals.Add(run.Totals);
-            Transaction = run.State;
-        }
-        writtenFrom = index;
-        index += converted;
-        written = &runs;
-        if (converted == 0 || converted < batches.Offered() || index == ItemCount) {
-            return PutRuns(runs, writtenFrom, meter);
-        }
-    }
-}
+// Writes what the batches converted, in record order: the progress dialog sees every record of
+// the runs, in order, as it would one by one.
+class TRunWriter final : public TRunSink {
+public:
+    TRunWriter(TTransferImport& job, TJobProgress* meter) : Job(job), Meter(meter) {}
 
-// The progress dialog sees every record of the runs, in order, as it would one by one.
-int TTransferImport::PutRuns(const std::vector<TConvertedRun>& runs, long long firstIndex,
-                             TJobProgress* meter) {
-    for (const TConvertedRun& run : runs) {
-        if (meter != nullptr) {
+    int Take(const TConvertedRun& run, long long firstIndex) override {
+        if (Meter != nullptr) {
             for (long long r = 1; r <= run.Records; ++r) {
-                meter->Update(firstIndex + r);
+                Meter->Update(firstIndex + r);
             }
         }
-        firstIndex += run.Records;
-        if (Put(run.Closing) != 0 || Put(run.Output) != 0) {
-            return -1;
-        }
+        Job.Totals.Add(run.Totals);
+        return Job.Put(run.Closing) != 0 || Job.Put(run.Output) != 0 ? -1 : 0;
     }
-    return 0;
+    bool Stopping() override { return Job.StopRequested(); }
+
+private:
+    TTransferImport& Job;
+    TJobProgress* Meter;
+};
+
+// Converts chunks of the whole records that are read next until one ends before a record or
+// the records run out, and moves index behind them.
+int TTransferImport::ConvertBatches(TBatchConverter& batches, TJobProgress* meter,
+                                    long long& index) {
+    TRunWriter writer(*this, meter);
+    return batches.Convert(SourceFile, index, ItemCount, Transaction, writer);
 }
 
 // 0 with the next record; -1 after reporting why there is none. With an observer, the records'

@@ -83,9 +83,9 @@ public:
 
 private:
     friend class TProblemReporter;
+    friend class TRunWriter;
     int ConvertRecords(TJobProgress* meter);
     int ConvertBatches(TBatchConverter& batches, TJobProgress* meter, long long& index);
-    int PutRuns(const std::vector<TConvertedRun>& runs, long long firstIndex, TJobProgress* meter);
     int OpenForUpdate();
     int NextRecord(std::string_view& record, long long& recordIndex);
     int SkipEmptyLines(bool& lineFollows, long long* emptyLines = nullptr);

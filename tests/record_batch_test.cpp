@@ -291,28 +291,22 @@ TBatchSettings OneAtATime() {
     return settings;
 }
 
-// Batches of one record, of three, of eight, of about a hundred and the usual size; stretches
-// of one record each on up to three helpers, and of the usual length; and batches of a single
-// part, on the calling thread, with helpers and without.
+// Chunks of one record, of two, of three, of eight, of about a hundred, of the usual size and of
+// more than a whole test transfer, on up to three helpers; and the usual chunks on the calling
+// thread alone.
 std::vector<TBatchSettings> Batchings() {
     std::vector<TBatchSettings> batchings;
-    for (const std::size_t bytes : {1u, 300u, 1030u, 12800u, 1u << 20}) {
-        for (const long long stretch : {1LL, 512LL}) {
-            TBatchSettings settings;
-            settings.BatchBytes = bytes;
-            settings.Helpers = 3;
-            settings.MinRecords = 0;
-            settings.MinStretch = stretch;
-            batchings.push_back(settings);
-        }
-    }
-    for (const unsigned helpers : {0u, 3u}) {
+    for (const std::size_t bytes : {1u, 200u, 300u, 1030u, 12800u, 256u << 10, 4u << 20}) {
         TBatchSettings settings;
-        settings.Helpers = helpers;
+        settings.BatchBytes = bytes;
+        settings.Helpers = 3;
         settings.MinRecords = 0;
-        settings.MinStretch = LLONG_MAX;
         batchings.push_back(settings);
     }
+    TBatchSettings alone;
+    alone.Helpers = 0;
+    alone.MinRecords = 0;
+    batchings.push_back(alone);
     return batchings;
 }
 
@@ -337,9 +331,8 @@ void ExpectBatchesGiveWhatOneAtATimeGives(const std::string& dat) {
     EXPECT_EQ(journal.ErrorText, expected.ErrorText);
     EXPECT_EQ(journal.DatAfter, expected.DatAfter);
     for (const TBatchSettings& batching : Batchings()) {
-        SCOPED_TRACE("batch of " + std::to_string(batching.BatchBytes) + " bytes, stretches of " +
-                     std::to_string(batching.MinStretch) + ", " + std::to_string(batching.Helpers) +
-                     " helpers");
+        SCOPED_TRACE("chunks of " + std::to_string(batching.BatchBytes) + " bytes, " +
+                     std::to_string(batching.Helpers) + " helpers");
         ExpectSameOutcome(Import(dat, batching), expected);
         ExpectSameOutcome(Import(dat, batching, TOutputFormat::JournalCsv), journal);
     }

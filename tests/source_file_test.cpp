@@ -83,10 +83,13 @@ TEST(SourceFile, SumsEveryByteBehindTheFirstLine) {
         ASSERT_TRUE(file.ReadLine(line));
         file.StartSum();
         for (int n = 0; n < c.LinesRead && file.ReadLine(line); ++n) {
-            // Every other take is summed by the caller, as the batches of an import are.
+            // Takes summed by the caller, as the batches of an import are, and some put back.
             file.Prefill(1000);
-            const std::string_view taken = file.Buffered().substr(0, 999);
-            file.ConsumeSummed(taken.size(), Crc32(taken));
+            const std::string taken(file.Buffered().substr(0, 999));
+            file.HandOver(taken.size());
+            const std::string_view summed = std::string_view(taken).substr(0, 500);
+            file.JoinSum(Crc32(summed), summed.size());
+            file.PutBack(std::string_view(taken).substr(summed.size()));
         }
         EXPECT_EQ(file.SumToEnd(), Crc32(c.Rest));
     }
