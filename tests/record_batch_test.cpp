@@ -1,7 +1,8 @@
 // Records converted in batches on several threads must give exactly what converting them one
 // at a time gives: the same GLXFER.IIF (or GLXFER.CSV) byte for byte, the same failure with the
-// same record number, the same GLXFER.DAT afterwards and the same progress, wherever a batch or a
-// thread's stretch happens to begin or end.
+// same record number, the same GLXFER.DAT afterwards and the same progress, wherever a chunk
+// happens to begin or end: at a TRNS record or inside a transaction, before a refused record or
+// with it.
 
 #include "jobs/account_index.h"
 #include "jobs/decimal.h"
