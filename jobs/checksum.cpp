@@ -8,9 +8,11 @@ std::uint32_t Crc32(std::string_view bytes, std::uint32_t crc) {
     return static_cast<std::uint32_t>(crc32_z(crc, data, bytes.size()));
 }
 
-std::uint32_t Crc32Joined(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength) {
+// zlib's length is a long, 32 bits on Windows: the pieces joined are chunks of a transfer, far
+// shorter than that.
+std::uint32_t Crc32Joined(std::uint32_t first, std::uint32_t second, std::size_t secondLength) {
     return static_cast<std::uint32_t>(
-        crc32_combine64(first, second, static_cast<z_off64_t>(secondLength)));
+        crc32_combine(first, second, static_cast<z_off_t>(secondLength)));
 }
 
 std::uint64_t Fnv1a64(std::string_view bytes, std::uint64_t hash) {

@@ -1,6 +1,7 @@
 #pragma once
 // Checksums of bytes as they are read, each continued from the sum of the bytes before them.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -8,9 +9,9 @@
 // whole transfer with it at the pace of reading, where a byte-by-byte sum would take longer than
 // the conversion.
 std::uint32_t Crc32(std::string_view bytes, std::uint32_t crc = 0);
-// The CRC-32 of two pieces one behind the other, from the sums of each and the second's length:
-// pieces summed on several threads make the sum of the whole.
-std::uint32_t Crc32Joined(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength);
+// The CRC-32 of two pieces one behind the other, from the sums of each and the second's length
+// (below 2 GiB): pieces summed on several threads make the sum of the whole.
+std::uint32_t Crc32Joined(std::uint32_t first, std::uint32_t second, std::size_t secondLength);
 
 // FNV-1a with 64 bits, which links noted before CRC-32; still read to reopen them.
 inline constexpr std::uint64_t Fnv1a64Basis = 0xCBF29CE484222325ULL;
