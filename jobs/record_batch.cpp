@@ -174,20 +174,17 @@ int TBatchConverter::Convert(TSourceFile& source, long long& index, long long la
             }
             next += chunk.Records();
             ++cut;
-            if (helped && !started) {
-                started = true;
-                Queue->Open();
-                Pool.Start(Pool.Threads(), [this](std::size_t) {
-                    while (TChunk* waiting = Queue->Take()) {
-                        ConvertChunk(*waiting);
-                        Queue->Converted(*waiting);
-                    }
-                });
-            }
-            if (helped) {
-                Queue->Push(chunk);
-            } else {
+            if (!helped) {
                 ConvertChunk(chunk);
+            } else if (cut > 1) {
+                // The first chunk waits for a second: alone, it is converted on this thread,
+                // and no helper is woken for a few records.
+                if (!started) {
+                    started = true;
+                    StartHelpers();
+                    Queue->Push(*Chunks[0]);
+                }
+                Queue->Push(chunk);
             }
         }
         if (put == cut) {
@@ -195,8 +192,10 @@ int TBatchConverter::Convert(TSourceFile& source, long long& index, long long la
         }
         TChunk& chunk = *Chunks[put % Chunks.size()];
         ++put;
-        if (helped) {
+        if (started) {
             Queue->WaitFor(chunk);
+        } else if (helped) {
+            ConvertChunk(chunk);
         }
         std::size_t taken = 0;
         if (taking) {
@@ -212,6 +211,16 @@ int TBatchConverter::Convert(TSourceFile& source, long long& index, long long la
     }
     source.PutBack(back);
     return result;
+}
+
+void TBatchConverter::StartHelpers() {
+    Queue->Open();
+    Pool.Start(Pool.Threads(), [this](std::size_t) {
+        while (TChunk* chunk = Queue->Take()) {
+            ConvertChunk(*chunk);
+            Queue->Converted(*chunk);
+        }
+    });
 }
 
 // The records that begin in the first BatchBytes bytes that the source holds, each where the

@@ -85,6 +85,7 @@ private:
     struct TChunk;
     class TQueue;
 
+    void StartHelpers();
     bool CutChunk(TSourceFile& source, long long firstIndex, long long last, TChunk& chunk);
     void ConvertChunk(TChunk& chunk) const;
     bool ConvertRecords(TChunk& chunk) const;
