@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -48,6 +49,20 @@ std::size_t TAccountWalk::Count() const {
 
 TAccountEntry TAccountWalk::operator[](std::size_t position) const {
     return Index.EntryAt(Index.Walk[position]);
+}
+
+// The entries lie in chart order and are walked in account order, all over memory: the entry a
+// few further ahead is fetched first, so that its texts can be fetched by the time they are.
+void TAccountWalk::FetchAhead(std::size_t position) const {
+    constexpr std::size_t TextsAhead = 8;
+    constexpr std::size_t EntriesAhead = 2 * TextsAhead;
+    const std::vector<std::uint32_t>& walk = Index.Walk;
+    if (position + EntriesAhead < walk.size()) {
+        __builtin_prefetch(&Index.Entries[walk[position + EntriesAhead]]);
+    }
+    if (position + TextsAhead < walk.size()) {
+        __builtin_prefetch(Index.Texts.data() + Index.Entries[walk[position + TextsAhead]].Offset);
+    }
 }
 
 void TAccountIndex::Add(std::string_view number, std::string_view name) {
@@ -180,23 +195,48 @@ void TAccountIndex::Prepare() {
     Prepared = true;
 }
 
+// Each entry is sorted as one key, its number's value above its place in the chart, so equal
+// numbers keep their chart order and the sort reads nothing but the keys. Numbers too large to
+// share a key with the place are sorted by their values, the entries' places beside them.
 void TAccountIndex::SortWalk() {
-    std::vector<long long> values;
-    values.reserve(Entries.size());
+    const unsigned placeBits = static_cast<unsigned>(std::bit_width(Entries.size()));
+    const std::uint64_t placeMask = (std::uint64_t{1} << placeBits) - 1;
+    const auto valueLimit = static_cast<long long>(std::uint64_t{1} << (63 - placeBits));
+    std::vector<std::uint64_t> keys;
+    keys.reserve(Entries.size());
     bool sorted = true;
+    bool packed = true;
+    long long before = LLONG_MIN;
     for (std::size_t entry = 0; entry < Entries.size(); ++entry) {
-        values.push_back(EntryAt(entry).Value());
-        sorted = sorted && (entry == 0 || values[entry - 1] <= values[entry]);
+        const long long value = EntryAt(entry).Value();
+        sorted = sorted && before <= value;
+        packed = packed && value >= 0 && value < valueLimit;
+        before = value;
+        keys.push_back(packed ? (static_cast<std::uint64_t>(value) << placeBits) | entry : 0);
     }
     Walk.resize(Entries.size());
     for (std::size_t entry = 0; entry < Entries.size(); ++entry) {
         Walk[entry] = static_cast<std::uint32_t>(entry);
     }
-    if (!sorted) {
-        std::stable_sort(Walk.begin(), Walk.end(), [&values](std::uint32_t a, std::uint32_t b) {
-            return values[a] < values[b];
-        });
+    if (sorted) {
+        return;
     }
+    if (packed) {
+        std::sort(keys.begin(), keys.end());
+        for (std::size_t at = 0; at < keys.size(); ++at) {
+            Walk[at] = static_cast<std::uint32_t>(keys[at] & placeMask);
+        }
+        return;
+    }
+    keys.clear();
+    keys.shrink_to_fit();
+    std::vector<long long> values;
+    values.reserve(Entries.size());
+    for (std::size_t entry = 0; entry < Entries.size(); ++entry) {
+        values.push_back(EntryAt(entry).Value());
+    }
+    std::stable_sort(Walk.begin(), Walk.end(),
+                     [&values](std::uint32_t a, std::uint32_t b) { return values[a] < values[b]; });
 }
 
 // Built walking the entries in chart order: the first of several equal numbers takes the place,

@@ -60,6 +60,8 @@ public:
     explicit TAccountWalk(const TAccountIndex& index) : Index(index) {}
     std::size_t Count() const;
     TAccountEntry operator[](std::size_t position) const;
+    // A hint that the entries from position on will be read next, in order.
+    void FetchAhead(std::size_t position) const;
 
 private:
     const TAccountIndex& Index;

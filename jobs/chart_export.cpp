@@ -17,7 +17,6 @@ namespace {
 constexpr const char* ExportTitle = "Export Chart of Account";
 // Lines are handed to the target in blocks, so a large chart costs few calls.
 constexpr std::size_t WriteBlockBytes = 1024 * GlcoatLineLength;
-constexpr std::size_t KeysAhead = 8;
 
 void StartMeter(TJobProgress* meter, const char* status, const char* itemLabel, int mode,
                 bool display, long long total) {
@@ -270,11 +269,7 @@ int TChartExport::WriteAccounts(TJobProgress* meter) {
     block.reserve(WriteBlockBytes + GlcoatLineLength);
     const TAccountWalk keys = AccountIndex->Ordered();
     for (std::size_t i = 0; i < keys.Count(); ++i) {
-        // The texts lie in chart order and are walked in account order, all over memory: the
-        // text of the account a few ahead is fetched while this line is built.
-        if (i + KeysAhead < keys.Count()) {
-            __builtin_prefetch(keys[i + KeysAhead].NumberPart().data());
-        }
+        keys.FetchAhead(i);
         const TAccountEntry key = keys[i];
         UpdateMeter(meter, static_cast<long long>(i) + 1);
         const std::string_view name =

@@ -49,6 +49,12 @@ std::vector<std::string> ManyAlikeWalked() {
     return texts;
 }
 
+std::vector<std::string> With(std::vector<std::string> texts, const std::string& text,
+                              std::size_t at) {
+    texts.insert(texts.begin() + static_cast<std::ptrdiff_t>(at), text);
+    return texts;
+}
+
 TEST(AccountIndex, WalksInOrderOfTheNumbersValue) {
     struct Case {
         const char* what;
@@ -69,6 +75,9 @@ TEST(AccountIndex, WalksInOrderOfTheNumbersValue) {
          {"99999999999999999999\tb", "9223372036854775806\ta"},
          {"9223372036854775806\ta", "99999999999999999999\tb"}},
         {"many alike keep chart order", ManyAlike(), ManyAlikeWalked()},
+        {"many alike beside a number too large to sort as one key with its place",
+         With(ManyAlike(), "9000000000000000000\tz", 60),
+         With(ManyAlikeWalked(), "9000000000000000000\tz", 120)},
     };
     for (const Case& c : cases) {
         TAccountIndex index = IndexOf(c.chart);
