@@ -28,10 +28,20 @@
 class TAccountIndex;
 class TSourceFile;
 
+// The records that begin in so many bytes make a chunk. Each chunk wakes a helper; on Windows a
+// wake goes through the kernel's event objects (and under Wine through its server), dear enough
+// there to take fewer, larger chunks for a few megabytes more.
+#ifdef _WIN32
+inline constexpr std::size_t DefaultChunkBytes = 512 << 10;
+#else
+inline constexpr std::size_t DefaultChunkBytes = 128 << 10;
+#endif
+
 struct TBatchSettings {
-    std::size_t BatchBytes = 128 << 10; // a chunk takes the records that begin in so many bytes
-    unsigned Helpers = 7;               // threads beside the job's own, at most (fewer processors)
-    long long MinRecords = 4096;        // a smaller transfer is converted the plain way alone
+    std::size_t BatchBytes =
+        DefaultChunkBytes;       // a chunk takes the records that begin in so many bytes
+    unsigned Helpers = 7;        // threads beside the job's own, at most (fewer processors)
+    long long MinRecords = 4096; // a smaller transfer is converted the plain way alone
     // Threads that stay for many imports, such as a fuzzer's thousands a second; Helpers is
     // then not looked at. None: the converter starts its own for the import, and ends them.
     TWorkerPool* Pool = nullptr;
