@@ -38,8 +38,8 @@ inline constexpr std::size_t DefaultChunkBytes = 128 << 10;
 #endif
 
 struct TBatchSettings {
-    std::size_t BatchBytes =
-        DefaultChunkBytes;       // a chunk takes the records that begin in so many bytes
+    // A chunk takes the records that begin in so many bytes.
+    std::size_t BatchBytes = DefaultChunkBytes;
     unsigned Helpers = 7;        // threads beside the job's own, at most (fewer processors)
     long long MinRecords = 4096; // a smaller transfer is converted the plain way alone
     // Threads that stay for many imports, such as a fuzzer's thousands a second; Helpers is
