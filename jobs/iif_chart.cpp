@@ -1,5 +1,7 @@
 #include "jobs/iif_chart.h"
 
+#include "jobs/byte_search.h"
+
 #include <algorithm>
 
 namespace {
@@ -10,18 +12,24 @@ constexpr std::string_view NumberColumn = "ACCNUM";
 constexpr std::string_view HiddenColumn = "HIDDEN";
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
+// Where the next tab from begin on stands, or the line's end: every account line's fields are
+// found with it, so it takes the search that is fast on Windows too.
+std::size_t TabOrEnd(std::string_view line, std::size_t begin) {
+    const char* tab = FindByte(line.data() + begin, line.size() - begin, '\t');
+    return tab != nullptr ? static_cast<std::size_t>(tab - line.data()) : line.size();
+}
+
 // The field with this index, counted from 0; empty when the line has fewer fields.
 std::string_view Field(std::string_view line, std::size_t index) {
     std::size_t begin = 0;
     for (; index > 0; --index) {
-        const std::size_t tab = line.find('\t', begin);
-        if (tab == std::string_view::npos) {
+        const std::size_t tab = TabOrEnd(line, begin);
+        if (tab == line.size()) {
             return {};
         }
         begin = tab + 1;
     }
-    const std::size_t end = std::min(line.find('\t', begin), line.size());
-    return line.substr(begin, end - begin);
+    return line.substr(begin, TabOrEnd(line, begin) - begin);
 }
 
 } // namespace
