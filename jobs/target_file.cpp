@@ -74,10 +74,13 @@ int TTargetFile::Write(std::string_view bytes) {
     if (!File.IsOpen() || WriteError) {
         return -1;
     }
-    if (Buffer.size() + bytes.size() > BufferSize && Flush() != 0) {
+    // A piece as large as the buffer's first stretch is written as it stands, behind what the
+    // buffer holds: a converted chunk or a block of chart lines is not copied once more.
+    if ((Buffer.size() + bytes.size() > BufferSize || bytes.size() >= SmallBuffer) &&
+        Flush() != 0) {
         return -1;
     }
-    if (bytes.size() >= BufferSize) {
+    if (bytes.size() >= SmallBuffer) {
         if (System().Write(File, bytes) != 0) {
             WriteError = true;
             return -1;
