@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #if defined(_WIN32) && defined(__SSE2__)
 #include <emmintrin.h>
@@ -36,4 +37,11 @@ inline const char* FindByte(const char* from, std::size_t count, char byte) {
 #else
     return static_cast<const char*>(std::memchr(from, byte, count));
 #endif
+}
+
+// Where byte first stands in bytes from `from` on, or bytes.size() when it does not.
+inline std::size_t FindByteFrom(std::string_view bytes, std::size_t from, char byte) {
+    const char* found =
+        from < bytes.size() ? FindByte(bytes.data() + from, bytes.size() - from, byte) : nullptr;
+    return found != nullptr ? static_cast<std::size_t>(found - bytes.data()) : bytes.size();
 }

@@ -12,24 +12,18 @@ constexpr std::string_view NumberColumn = "ACCNUM";
 constexpr std::string_view HiddenColumn = "HIDDEN";
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
-// Where the next tab from begin on stands, or the line's end: every account line's fields are
-// found with it, so it takes the search that is fast on Windows too.
-std::size_t TabOrEnd(std::string_view line, std::size_t begin) {
-    const char* tab = FindByte(line.data() + begin, line.size() - begin, '\t');
-    return tab != nullptr ? static_cast<std::size_t>(tab - line.data()) : line.size();
-}
-
-// The field with this index, counted from 0; empty when the line has fewer fields.
+// The field with this index, counted from 0; empty when the line has fewer fields. Every account
+// line's fields are found so, with the search that is fast on Windows too.
 std::string_view Field(std::string_view line, std::size_t index) {
     std::size_t begin = 0;
     for (; index > 0; --index) {
-        const std::size_t tab = TabOrEnd(line, begin);
+        const std::size_t tab = FindByteFrom(line, begin, '\t');
         if (tab == line.size()) {
             return {};
         }
         begin = tab + 1;
     }
-    return line.substr(begin, TabOrEnd(line, begin) - begin);
+    return line.substr(begin, FindByteFrom(line, begin, '\t') - begin);
 }
 
 } // namespace

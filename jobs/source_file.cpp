@@ -109,11 +109,8 @@ bool TSourceFile::ReadLine(std::string_view& line) {
     }
     std::size_t searched = Begin;
     for (;;) {
-        // An empty buffer has no storage yet, and no search may be handed a null pointer.
-        const char* found =
-            End > searched ? FindByte(Buffer.data() + searched, End - searched, '\n') : nullptr;
-        if (found != nullptr) {
-            const std::size_t lineEnd = static_cast<std::size_t>(found - Buffer.data());
+        const std::size_t lineEnd = FindByteFrom(BytesRead(), searched, '\n');
+        if (lineEnd < End) {
             std::size_t length = lineEnd - Begin;
             if (length > 0 && Buffer[lineEnd - 1] == '\r') {
                 --length;
@@ -137,12 +134,8 @@ bool TSourceFile::ReadLineEndingAtCr(std::string_view& line) {
     for (;;) {
         // The first LF or CR: the CR is looked for only before the LF, so that a file without
         // any is not searched to its end for every line.
-        const char* from = Buffer.data() + searched;
-        const char* lf = End > searched ? FindByte(from, End - searched, '\n') : nullptr;
-        const std::size_t limit =
-            lf != nullptr ? static_cast<std::size_t>(lf - Buffer.data()) : End;
-        const char* cr = limit > searched ? FindByte(from, limit - searched, '\r') : nullptr;
-        const std::size_t at = cr != nullptr ? static_cast<std::size_t>(cr - Buffer.data()) : limit;
+        const std::size_t limit = FindByteFrom(BytesRead(), searched, '\n');
+        const std::size_t at = FindByteFrom(BytesRead().substr(0, limit), searched, '\r');
         const bool crAtEnd = at + 1 == End && Buffer[at] == '\r' && !TextEnded;
         if (at < End && !crAtEnd) {
             const bool crLf = Buffer[at] == '\r' && at + 1 < End && Buffer[at + 1] == '\n';

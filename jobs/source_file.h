@@ -83,6 +83,9 @@ public:
     int Close();
 
 private:
+    // The buffer up to the end of the bytes read, from its first byte: searches take places in
+    // it. (An empty buffer has no storage yet; the view is then empty.)
+    std::string_view BytesRead() const { return std::string_view(Buffer.data(), End); }
     void ResetReading();
     void SumTaken();
     bool Fill();
