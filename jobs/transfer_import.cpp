@@ -196,7 +196,9 @@ int TTransferImport::Run(TJobProgress* meter) {
         TargetFile.Discard();
         return -1;
     }
-    RecordsSum = SourceFile.SumToEnd();
+    if (const std::optional<std::uint32_t> sum = SourceFile.SumToEnd()) {
+        RecordsSum = TRecordsChecksum{TChecksumKind::Crc32, *sum};
+    }
     // The last safe point: from the commit on, the link completes with the marking.
     if (StopRequested()) {
         TargetFile.Discard();
@@ -400,13 +402,6 @@ void TTransferImport::RememberTransfer(std::string_view headerLine) {
     ReadHeader.assign(headerLine);
     ReadIdentity = SourceFile.Identity();
     ReadSize = SourceFile.Size();
-}
-
-std::optional<TRecordsChecksum> TTransferImport::RecordsChecksum() const {
-    if (!RecordsSum) {
-        return std::nullopt;
-    }
-    return TRecordsChecksum{TChecksumKind::Crc32, *RecordsSum};
 }
 
 // The file held since the reading: still the one its name leads to, of the size it had, with the

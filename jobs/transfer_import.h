@@ -61,7 +61,7 @@ public:
     // the records were converted: read through the handle held from the start to the marking,
     // so no other program wrote them meanwhile (on Windows it shares reading only). None before,
     // or when the bytes behind a Ctrl-Z that ends the records could not be read.
-    std::optional<TRecordsChecksum> RecordsChecksum() const;
+    std::optional<TRecordsChecksum> RecordsChecksum() const { return RecordsSum; }
     // What Run does with the records behind an accepted header, with the observer's rules: tells
     // the observer of every record and problem, and writes nothing. 0, or -1 when reading failed
     // or the run was asked to stop.
@@ -107,7 +107,7 @@ private:
     std::int64_t ReadSize = 0;
     // The transaction that the records converted so far leave open.
     TTransactionState Transaction;
-    std::optional<std::uint32_t> RecordsSum;
+    std::optional<TRecordsChecksum> RecordsSum;
     TImportObserver* Observer = nullptr;
     // A line read ahead behind empty ones, which the next read hands out.
     std::string PendingLine;
