@@ -670,15 +670,24 @@ int TMemorySystem::Replace(const std::string& from, const std::string& to) {
 }
 
 int TMemorySystem::Remove(const std::string& path) {
+    return RemoveName(TCallKind::Remove, path, [this](const TResolved& where) {
+        return where.Directory == 0 || Disk.Nodes[where.File].Type == TFileType::Directory ? EISDIR
+                                                                                           : 0;
+    });
+}
+
+// Takes a name away as a removal does: a fault set for the call, a missing name, then what the
+// kind of removal refuses, then a folder that may not be written, in this order.
+int TMemorySystem::RemoveName(TCallKind kind, const std::string& path,
+                              const std::function<int(const TResolved&)>& refusal) {
     const TResolved where = Resolve(path);
-    TSystemCall call = NameCall(TCallKind::Remove, path, where);
+    TSystemCall call = NameCall(kind, path, where);
     int error = Failed(call);
     if (error == 0) {
         error = MissingError(where);
     }
-    if (error == 0 &&
-        (where.Directory == 0 || Disk.Nodes[where.File].Type == TFileType::Directory)) {
-        error = EISDIR;
+    if (error == 0) {
+        error = refusal(where);
     }
     if (error == 0 && !Writable(where.Directory)) {
         error = EACCES;
@@ -738,31 +747,16 @@ int TMemorySystem::MakeDirectory(const std::string& path) {
 }
 
 int TMemorySystem::RemoveEmptyDirectory(const std::string& path) {
-    const TResolved where = Resolve(path);
-    TSystemCall call = NameCall(TCallKind::RemoveEmptyDirectory, path, where);
-    int error = Failed(call);
-    if (error == 0) {
-        error = MissingError(where);
-    }
-    if (error == 0 && Disk.Nodes[where.File].Type != TFileType::Directory) {
-        error = ENOTDIR;
-    }
-    if (error == 0 && where.Directory == 0) {
-        error = EBUSY;
-    }
-    if (error == 0 && !Disk.Nodes[where.File].Entries.empty()) {
-        error = ENOTEMPTY;
-    }
-    if (error == 0 && !Writable(where.Directory)) {
-        error = EACCES;
-    }
-    if (error == 0) {
-        call.File = call.Replaced = where.File;
-        DropName(where.Directory, where.Name);
-    }
-    call.Error = error;
-    Note(std::move(call));
-    return error;
+    return RemoveName(TCallKind::RemoveEmptyDirectory, path, [this](const TResolved& where) {
+        const TMemoryNode& node = Disk.Nodes[where.File];
+        if (node.Type != TFileType::Directory) {
+            return ENOTDIR;
+        }
+        if (where.Directory == 0) {
+            return EBUSY;
+        }
+        return node.Entries.empty() ? 0 : ENOTEMPTY;
+    });
 }
 
 int TMemorySystem::HardLink(const std::string& existing, const std::string& newPath) {

@@ -231,6 +231,8 @@ private:
     TSystemCall NamesCall(TCallKind kind, const std::string& from, const TResolved& source,
                           const std::string& to, const TResolved& target) const;
     int Failed(const TSystemCall& call) const;
+    int RemoveName(TCallKind kind, const std::string& path,
+                   const std::function<int(const TResolved&)>& refusal);
     // Where a path that must lead to something (a directory) leads; a fault set for the call,
     // or why the path leads nowhere else, is left in call.Error.
     TResolved Existing(TSystemCall& call, const std::string& path) const;
