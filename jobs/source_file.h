@@ -75,9 +75,6 @@ public:
     std::int64_t Size() const { return OpenedSize; }
     // What the open file is now: its size, its identity.
     TFileStatus StatusNow() const;
-    // The system's handle, for a reading of the whole file through it (rewound first, and
-    // rewound again before the next ReadLine).
-    TFileHandle Handle() const { return File; }
 
     // 0, or -1 when closing failed. Closing a closed file does nothing.
     int Close();
