@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -197,46 +196,50 @@ void TAccountIndex::Prepare() {
 
 // Each entry is sorted as one key, its number's value above its place in the chart, so equal
 // numbers keep their chart order and the sort reads nothing but the keys. Numbers too large to
-// share a key with the place are sorted by their values, the entries' places beside them.
+// share a key with the place are sorted as pairs of value and place, which order the same way.
 void TAccountIndex::SortWalk() {
+    Walk.resize(Entries.size());
+    if (!SortPacked()) {
+        SortPairs();
+    }
+}
+
+// False, having sorted nothing, when a number's value does not fit beside the places.
+bool TAccountIndex::SortPacked() {
     const unsigned placeBits = static_cast<unsigned>(std::bit_width(Entries.size()));
     const std::uint64_t placeMask = (std::uint64_t{1} << placeBits) - 1;
     const auto valueLimit = static_cast<long long>(std::uint64_t{1} << (63 - placeBits));
     std::vector<std::uint64_t> keys;
     keys.reserve(Entries.size());
     bool sorted = true;
-    bool packed = true;
-    long long before = LLONG_MIN;
     for (std::size_t entry = 0; entry < Entries.size(); ++entry) {
         const long long value = EntryAt(entry).Value();
-        sorted = sorted && before <= value;
-        packed = packed && value >= 0 && value < valueLimit;
-        before = value;
-        keys.push_back(packed ? (static_cast<std::uint64_t>(value) << placeBits) | entry : 0);
-    }
-    Walk.resize(Entries.size());
-    for (std::size_t entry = 0; entry < Entries.size(); ++entry) {
-        Walk[entry] = static_cast<std::uint32_t>(entry);
-    }
-    if (sorted) {
-        return;
-    }
-    if (packed) {
-        std::sort(keys.begin(), keys.end());
-        for (std::size_t at = 0; at < keys.size(); ++at) {
-            Walk[at] = static_cast<std::uint32_t>(keys[at] & placeMask);
+        if (value < 0 || value >= valueLimit) {
+            return false;
         }
-        return;
+        const std::uint64_t key = (static_cast<std::uint64_t>(value) << placeBits) | entry;
+        sorted = sorted && (keys.empty() || keys.back() < key);
+        keys.push_back(key);
     }
-    keys.clear();
-    keys.shrink_to_fit();
-    std::vector<long long> values;
-    values.reserve(Entries.size());
+    if (!sorted) {
+        std::sort(keys.begin(), keys.end());
+    }
+    for (std::size_t at = 0; at < keys.size(); ++at) {
+        Walk[at] = static_cast<std::uint32_t>(keys[at] & placeMask);
+    }
+    return true;
+}
+
+void TAccountIndex::SortPairs() {
+    std::vector<std::pair<long long, std::uint32_t>> pairs;
+    pairs.reserve(Entries.size());
     for (std::size_t entry = 0; entry < Entries.size(); ++entry) {
-        values.push_back(EntryAt(entry).Value());
+        pairs.emplace_back(EntryAt(entry).Value(), static_cast<std::uint32_t>(entry));
     }
-    std::stable_sort(Walk.begin(), Walk.end(),
-                     [&values](std::uint32_t a, std::uint32_t b) { return values[a] < values[b]; });
+    std::sort(pairs.begin(), pairs.end());
+    for (std::size_t at = 0; at < pairs.size(); ++at) {
+        Walk[at] = pairs[at].second;
+    }
 }
 
 // Built walking the entries in chart order: the first of several equal numbers takes the place,
