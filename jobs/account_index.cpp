@@ -72,6 +72,13 @@ void TAccountIndex::Add(std::string_view number, std::string_view name) {
     Prepared = false;
 }
 
+// Room beyond the cap is left for the block to grow into as usual, so that a huge file does not
+// ask the system for all of its size up front.
+void TAccountIndex::ReserveTexts(std::size_t bytes) {
+    constexpr std::size_t MostReserved = std::size_t{256} << 20;
+    Texts.reserve(std::min(bytes, MostReserved));
+}
+
 TAccountEntry TAccountIndex::EntryAt(std::size_t entry) const {
     const TEntry& at = Entries[entry];
     const char* text = Texts.data() + at.Offset;

@@ -73,6 +73,9 @@ public:
     // has already is kept as well.
     void Add(std::string_view number, std::string_view name);
     void Add(const TAccountKey& key) { Add(key.NumberPart(), key.NamePart()); }
+    // Room for this many bytes of numbers and names, so that a large chart's texts are not
+    // copied each time their block grows: a chart's texts are never longer than its file.
+    void ReserveTexts(std::size_t bytes);
     std::size_t Count() const { return Entries.size(); }
     // The account added last, valid until the next Add.
     TAccountEntry Last() const { return EntryAt(Entries.size() - 1); }

@@ -55,6 +55,9 @@ long long TChartExport::ScanChart(TJobProgress* meter) {
         FailRead(SourcePath);
         return 0;
     }
+    if (SourceFile.Size() > 0) {
+        AccountIndex->ReserveTexts(static_cast<std::size_t>(SourceFile.Size()));
+    }
     long long lines = 0;
     long long accounts = 0;
     TChartColumns columns;
