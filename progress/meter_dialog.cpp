@@ -201,9 +201,11 @@ void TMeterDialog::ShowPercent(long long position) {
 // The counter's text is the item label and its figure, one behind the other.
 void TMeterDialog::Publish(const std::string& status) {
     if (HWindow != nullptr) {
-        const TProgressView view{
-            status, ItemLabel, CounterText.substr(std::min(ItemLabel.size(), CounterText.size()))};
-        SetWindowProgress(HWindow, view);
+        View.Status.assign(status);
+        View.CounterLabel.assign(ItemLabel);
+        View.CounterFigure.assign(
+            std::string_view(CounterText).substr(std::min(ItemLabel.size(), CounterText.size())));
+        SetWindowProgress(HWindow, View);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "jobs/job_progress.h"
 #include "platform/window_objects.h"
+#include "platform/window_record.h"
 
 #include <cstdint>
 #include <string>
@@ -56,5 +57,6 @@ private:
     long long PercentTotal = 0;
     long long ShownPercent = 0;
     std::string CounterText; // reused, so that counting allocates nothing per item
+    TProgressView View;      // the same, for what the dialog tells it shows
     bool ShownForWaiting = false;
 };
