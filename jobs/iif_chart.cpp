@@ -12,18 +12,29 @@ constexpr std::string_view NumberColumn = "ACCNUM";
 constexpr std::string_view HiddenColumn = "HIDDEN";
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
-// The field with this index, counted from 0; empty when the line has fewer fields. Every account
-// line's fields are found so, with the search that is fast on Windows too.
-std::string_view Field(std::string_view line, std::size_t index) {
+// The name, number and hidden fields of an account line, found in one walk along its tabs, with
+// the search that is fast on Windows too; a field the line lacks is empty.
+struct TAccountFields {
+    std::string_view Name;
+    std::string_view Number;
+    std::string_view Hidden;
+};
+
+TAccountFields FieldsOf(std::string_view line, const TChartColumns& columns) {
+    const std::size_t hidden = columns.Hidden;
+    const std::size_t last =
+        std::max({columns.Name, columns.Number, hidden == std::string_view::npos ? 0 : hidden});
+    TAccountFields fields;
     std::size_t begin = 0;
-    for (; index > 0; --index) {
-        const std::size_t tab = FindByteFrom(line, begin, '\t');
-        if (tab == line.size()) {
-            return {};
-        }
-        begin = tab + 1;
+    for (std::size_t index = 0; index <= last && begin <= line.size(); ++index) {
+        const std::size_t end = FindByteFrom(line, begin, '\t');
+        const std::string_view field = line.substr(begin, end - begin);
+        fields.Name = index == columns.Name ? field : fields.Name;
+        fields.Number = index == columns.Number ? field : fields.Number;
+        fields.Hidden = index == hidden ? field : fields.Hidden;
+        begin = end + 1;
     }
-    return line.substr(begin, FindByteFrom(line, begin, '\t') - begin);
+    return fields;
 }
 
 } // namespace
@@ -73,13 +84,8 @@ TAccountLine SplitAccountLine(std::string_view line, const TChartColumns& column
     if (line.find('\t') >= RowTagLimit) {
         return {TAccountLineKind::EndOfSection, {}, {}, false, {}};
     }
-    const bool hidden =
-        columns.Hidden != std::string_view::npos && Field(line, columns.Hidden) == "Y";
-    return {TAccountLineKind::Account,
-            Field(line, columns.Name),
-            Field(line, columns.Number),
-            hidden,
-            {}};
+    const TAccountFields fields = FieldsOf(line, columns);
+    return {TAccountLineKind::Account, fields.Name, fields.Number, fields.Hidden == "Y", {}};
 }
 
 std::string_view Unquoted(std::string_view field, std::string& scratch) {
