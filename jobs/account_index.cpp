@@ -1,10 +1,12 @@
 #include "jobs/account_index.h"
 
 #include "jobs/decimal.h"
+#include "jobs/worker_pool.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <utility>
 
 std::unique_ptr<TAccountIndex> AccountIndex;
@@ -196,8 +198,23 @@ void TAccountIndex::Prepare() {
     if (Prepared) {
         return;
     }
-    SortWalk();
-    BuildTable();
+    // The walk and the table each read the entries and write only their own vector, so they
+    // are made side by side; on one processor, one after the other on this thread.
+    TWorkerPool pool(TWorkerPool::HelpersFor(1));
+    std::exception_ptr failures[2];
+    pool.Start(2, [this, &failures](std::size_t part) {
+        try {
+            part == 0 ? SortWalk() : BuildTable();
+        } catch (...) { // a part must not throw: what it throws is thrown here
+            failures[part] = std::current_exception();
+        }
+    });
+    pool.Finish();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
     Prepared = true;
 }
 
