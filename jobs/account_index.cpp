@@ -219,50 +219,42 @@ void TAccountIndex::Prepare() {
 }
 
 // Each entry is sorted as one key, its number's value above its place in the chart, so equal
-// numbers keep their chart order and the sort reads nothing but the keys. Numbers too large to
-// share a key with the place are sorted as pairs of value and place, which order the same way.
+// numbers keep their chart order and the sort reads nothing but the keys. Values below 0 or too
+// large to share a key with the place (a few, in real charts) are sorted apart, as pairs of value
+// and place, which order the same way; the three ranges do not overlap, so they are walked one
+// behind the other.
 void TAccountIndex::SortWalk() {
-    Walk.resize(Entries.size());
-    if (!SortPacked()) {
-        SortPairs();
-    }
-}
-
-// False, having sorted nothing, when a number's value does not fit beside the places.
-bool TAccountIndex::SortPacked() {
     const unsigned placeBits = static_cast<unsigned>(std::bit_width(Entries.size()));
     const std::uint64_t placeMask = (std::uint64_t{1} << placeBits) - 1;
     const auto valueLimit = static_cast<long long>(std::uint64_t{1} << (63 - placeBits));
     std::vector<std::uint64_t> keys;
+    std::vector<std::pair<long long, std::uint32_t>> below;
+    std::vector<std::pair<long long, std::uint32_t>> above;
     keys.reserve(Entries.size());
-    bool sorted = true;
     for (std::size_t entry = 0; entry < Entries.size(); ++entry) {
         const long long value = EntryAt(entry).Value();
-        if (value < 0 || value >= valueLimit) {
-            return false;
+        const auto place = static_cast<std::uint32_t>(entry);
+        if (value < 0) {
+            below.emplace_back(value, place);
+        } else if (value >= valueLimit) {
+            above.emplace_back(value, place);
+        } else {
+            keys.push_back((static_cast<std::uint64_t>(value) << placeBits) | entry);
         }
-        const std::uint64_t key = (static_cast<std::uint64_t>(value) << placeBits) | entry;
-        sorted = sorted && (keys.empty() || keys.back() < key);
-        keys.push_back(key);
     }
-    if (!sorted) {
-        std::sort(keys.begin(), keys.end());
+    std::sort(below.begin(), below.end());
+    std::sort(keys.begin(), keys.end());
+    std::sort(above.begin(), above.end());
+    Walk.clear();
+    Walk.reserve(Entries.size());
+    for (const auto& [value, place] : below) {
+        Walk.push_back(place);
     }
-    for (std::size_t at = 0; at < keys.size(); ++at) {
-        Walk[at] = static_cast<std::uint32_t>(keys[at] & placeMask);
+    for (const std::uint64_t key : keys) {
+        Walk.push_back(static_cast<std::uint32_t>(key & placeMask));
     }
-    return true;
-}
-
-void TAccountIndex::SortPairs() {
-    std::vector<std::pair<long long, std::uint32_t>> pairs;
-    pairs.reserve(Entries.size());
-    for (std::size_t entry = 0; entry < Entries.size(); ++entry) {
-        pairs.emplace_back(EntryAt(entry).Value(), static_cast<std::uint32_t>(entry));
-    }
-    std::sort(pairs.begin(), pairs.end());
-    for (std::size_t at = 0; at < pairs.size(); ++at) {
-        Walk[at] = pairs[at].second;
+    for (const auto& [value, place] : above) {
+        Walk.push_back(place);
     }
 }
 

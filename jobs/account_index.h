@@ -127,8 +127,6 @@ private:
     TAccountEntry EntryAt(std::size_t entry) const;
     std::string_view LookupNumberAt(std::size_t entry) const;
     void SortWalk();
-    bool SortPacked();
-    void SortPairs();
     void BuildTable();
     const TSlot* Probe(std::string_view number) const;
     const TSlot* SlotAhead(std::string_view number) const;
