@@ -3,6 +3,7 @@
 #include "system/system.h"
 
 #include <algorithm>
+#include <exception>
 #include <system_error>
 #include <utility>
 
@@ -64,6 +65,11 @@ void TWorkerPool::Finish() {
     TakeParts(lock);
     WorkDone.wait(lock, [this] { return NextPart == Parts && Running == 0; });
     Part = nullptr;
+    if (Thrown) {
+        const std::exception_ptr thrown = std::exchange(Thrown, nullptr);
+        lock.unlock();
+        std::rethrow_exception(thrown);
+    }
 }
 
 // Parts are taken one at a time under the lock and run outside it.
@@ -72,8 +78,16 @@ void TWorkerPool::TakeParts(std::unique_lock<std::mutex>& lock) {
         const std::size_t taken = NextPart++;
         ++Running;
         lock.unlock();
-        Part(taken); // Part is replaced only once every part has returned
+        std::exception_ptr thrown;
+        try {
+            Part(taken); // Part is replaced only once every part has returned
+        } catch (...) {
+            thrown = std::current_exception();
+        }
         lock.lock();
+        if (thrown && !Thrown) {
+            Thrown = thrown;
+        }
         --Running;
     }
     if (Running == 0) {

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -25,7 +26,8 @@ public:
     // parts to the helpers and returns at once; Finish takes the parts still waiting on the
     // calling thread and returns when all calls have returned. Only as many helpers are woken
     // as there are parts beside the caller's own, so a single part runs on the calling thread
-    // alone, in Finish. Every Start needs its Finish; part must not throw.
+    // alone, in Finish. Every Start needs its Finish. What a part throws is thrown by Finish,
+    // once every part has returned (the first, when several throw).
     void Start(std::size_t parts, std::function<void(std::size_t)> part);
     void Finish();
 
@@ -51,5 +53,6 @@ private:
     unsigned long long Round = 0; // counts the rounds shared with the helpers
     bool Shared = false;          // whether the helpers take parts of this round
     bool Stopping = false;
+    std::exception_ptr Thrown; // by a part of this round
     std::vector<std::thread> Helpers;
 };

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -464,6 +465,27 @@ TEST(WorkerPool, RunsEveryPartOnce) {
         for (std::size_t p = 0; p < parts; ++p) {
             EXPECT_EQ(calls[p].load(), 1) << "part " << p << " of " << parts;
         }
+    }
+}
+
+// A part that throws (as one that runs out of memory would) ends neither its thread nor the
+// others: every part still runs, Finish throws it, and the pool serves the next round.
+TEST(WorkerPool, ThrowsWhatAPartThrewOnceEveryPartReturned) {
+    TWorkerPool pool(3);
+    for (const std::size_t parts : {1u, 2u, 9u}) {
+        SCOPED_TRACE(std::to_string(parts) + " parts");
+        std::atomic<int> calls{0};
+        pool.Start(parts, [&](std::size_t p) {
+            ++calls;
+            if (p == parts - 1) {
+                throw std::runtime_error("part " + std::to_string(p));
+            }
+        });
+        EXPECT_THROW(pool.Finish(), std::runtime_error);
+        EXPECT_EQ(calls.load(), static_cast<int>(parts));
+        pool.Start(parts, [&](std::size_t) { ++calls; });
+        EXPECT_NO_THROW(pool.Finish());
+        EXPECT_EQ(calls.load(), static_cast<int>(2 * parts));
     }
 }
 
