@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <exception>
 #include <utility>
 
 std::unique_ptr<TAccountIndex> AccountIndex;
@@ -71,7 +70,7 @@ void TAccountIndex::Add(std::string_view number, std::string_view name) {
                        static_cast<std::uint32_t>(name.size())});
     Texts.insert(Texts.end(), number.begin(), number.end());
     Texts.insert(Texts.end(), name.begin(), name.end());
-    Prepared = false;
+    Walked = Prepared = false;
 }
 
 // Room beyond the cap is left for the block to grow into as usual, so that a huge file does not
@@ -93,7 +92,7 @@ std::string_view TAccountIndex::LookupNumberAt(std::size_t entry) const {
 }
 
 TAccountWalk TAccountIndex::Ordered() {
-    Prepare();
+    PrepareWalk();
     return TAccountWalk(*this);
 }
 
@@ -195,27 +194,44 @@ const TAccountIndex::TSlot* TAccountIndex::Probe(std::string_view number,
 // The walk holds entry numbers in account order: the texts stay where they were added, in chart
 // order, and only four bytes an account are sorted. Entries that order alike keep chart order.
 void TAccountIndex::Prepare() {
-    if (Prepared) {
-        return;
+    PrepareWalk();
+    if (!Prepared) {
+        BuildTable();
+        Prepared = true;
     }
-    // The walk and the table each read the entries and write only their own vector, so they
-    // are made side by side; on one processor, one after the other on this thread.
+}
+
+void TAccountIndex::PrepareWalk() {
+    if (!Walked) {
+        SortWalk();
+        Walked = true;
+    }
+}
+
+// The table is made from the entries alone and writes nothing that the walk reads, so it is made
+// on a helper while this thread goes on with the walk; the sort's own memory is freed by then.
+int TAccountIndex::PrepareBeside(const std::function<int()>& meanwhile) {
+    PrepareWalk();
+    if (Prepared) {
+        return meanwhile();
+    }
     TWorkerPool pool(TWorkerPool::HelpersFor(1));
-    std::exception_ptr failures[2];
-    pool.Start(2, [this, &failures](std::size_t part) {
-        try {
-            part == 0 ? SortWalk() : BuildTable();
-        } catch (...) { // a part must not throw: what it throws is thrown here
-            failures[part] = std::current_exception();
+    // The second part is this thread's own, left for it to take in Finish when no helper came.
+    pool.Start(2, [this](std::size_t part) {
+        if (part == 0) {
+            BuildTable();
         }
     });
-    pool.Finish();
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
+    int result = 0;
+    try {
+        result = meanwhile();
+    } catch (...) {
+        pool.Finish();
+        throw;
     }
+    pool.Finish();
     Prepared = true;
+    return result;
 }
 
 // Each entry is sorted as one key, its number's value above its place in the chart, so equal

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,6 +95,10 @@ public:
     // otherwise. Once prepared, and until the next Add, the index answers the const look-ups
     // below from several threads at once.
     void Prepare();
+    // The same, running meanwhile on this thread once the walk is made, while the look-up table
+    // is made beside it (on one processor, after it): meanwhile may walk the entries, not look
+    // them up. What meanwhile returns.
+    int PrepareBeside(const std::function<int()>& meanwhile);
     // What a record's number finds: the transfer import asks once per record. Missing when the
     // index is not prepared.
     TAccountMatch FindPrepared(std::string_view number) const;
@@ -126,6 +131,7 @@ private:
 
     TAccountEntry EntryAt(std::size_t entry) const;
     std::string_view LookupNumberAt(std::size_t entry) const;
+    void PrepareWalk();
     void SortWalk();
     void BuildTable();
     const TSlot* Probe(std::string_view number) const;
@@ -137,7 +143,8 @@ private:
     std::vector<TEntry> Entries;     // in chart order
     std::vector<std::uint32_t> Walk; // entry numbers in account order, once prepared
     std::vector<TSlot> Table; // open addressing, a power of two at most half full, once prepared
-    bool Prepared = true;
+    bool Walked = true;       // the walk is made
+    bool Prepared = true;     // the walk and the table are made
 };
 
 // The one program-wide index: made by the chart export's construction, ended by the transfer

@@ -244,8 +244,10 @@ int TChartExport::Run(TJobProgress* meter) {
         return Abandon();
     }
     StartMeter(meter, "Writing GLCOAT.DAT", "Writing item ", PercentMode, false, ItemCount);
-    // The header is dated when it is formatted, after the last account line.
-    if (WriteAccounts(meter) != 0 || TargetFile.WriteAt(0, FormatHeader()) != 0) {
+    // The header is dated when it is formatted, after the last account line. The import's
+    // look-up table is made while the lines are written.
+    if (AccountIndex->PrepareBeside([this, meter] { return WriteAccounts(meter); }) != 0 ||
+        TargetFile.WriteAt(0, FormatHeader()) != 0) {
         FailWrite(TargetPath);
         return Abandon();
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -139,6 +140,29 @@ TEST(AccountIndex, KeysAddedAfterALookUpAreFound) {
     EXPECT_EQ(index.Find("150")->NamePart(), "name of account 150");
     EXPECT_EQ(index.FindPreparedName("1"), std::optional<std::string_view>("one"));
     EXPECT_EQ(index.Ordered()[0].KeyText(), "1\tone");
+}
+
+// The chart export writes GLCOAT.DAT in account order while the table for the transfer's
+// look-ups is made beside it: the walk is there for the writing, the look-ups once it returns,
+// and a writing that throws leaves no half-made table behind.
+TEST(AccountIndex, MakesTheTableBesideAWalk) {
+    TAccountIndex index = IndexOf({"100\tc", "9\ta", "0100\tc", "9\tz"});
+    std::vector<std::string> walked;
+    EXPECT_EQ(index.PrepareBeside([&] {
+        walked = Walk(index);
+        return 7;
+    }),
+              7);
+    EXPECT_EQ(walked, (std::vector<std::string>{"9\ta", "9\tz", "100\tc", "0100\tc"}));
+    EXPECT_EQ(index.FindPrepared("9").Kind, TAccountLookup::Ambiguous);
+    EXPECT_EQ(index.FindPreparedName("100"), std::optional<std::string_view>("c"));
+
+    index.Add(TAccountKey("5\tfive"));
+    EXPECT_THROW(index.PrepareBeside([]() -> int { throw std::runtime_error("no room"); }),
+                 std::runtime_error);
+    EXPECT_EQ(index.FindPrepared("5").Kind, TAccountLookup::Missing); // not prepared yet
+    index.Prepare();
+    EXPECT_EQ(index.FindPreparedName("5"), std::optional<std::string_view>("five"));
 }
 
 TEST(AccountKey, PartsSplitAtTheFirstTab) {
