@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/file.h>
@@ -177,8 +178,21 @@ const char* DirectoryPath(const std::string& directory) {
     return directory.empty() ? "." : directory.c_str();
 }
 
+// Blocks of 128 KiB and more go back to the system as they are freed: glibc otherwise raises that
+// size to the largest block freed so far, so that once a large chart's sort keys were freed, the
+// transfer's buffers stayed in the heap (6 MB more at a million accounts, half a megabyte at a
+// hundred thousand).
+void ReturnLargeBlocksWhenFreed() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 class TPosixSystem final : public TSystem {
 public:
+    // Made before the program allocates much.
+    TPosixSystem() { ReturnLargeBlocksWhenFreed(); }
+
     TOpenResult Open(const std::string& path, TOpenMode mode) override {
         switch (mode) {
         case TOpenMode::Read:
