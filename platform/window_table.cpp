@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 namespace {
 
-// A program has a few windows at a time, and a progress dialog asks after its own several times
-// an item: a look along the records, newest first, is quicker than a hash of every window.
 struct TWindowTable {
     std::vector<std::unique_ptr<TWindowRecord>> Records; // creation order
+    std::unordered_set<HWND> Live;
 };
 
 TWindowTable& Table() {
@@ -49,6 +49,7 @@ HWND MakeWindowQuietly(const TWindowCreation& creation) {
 
     HWND window = record.get();
     Table().Records.push_back(std::move(record));
+    Table().Live.insert(window);
     if (window->Parent != nullptr) {
         window->Parent->Children.push_back(window);
     }
@@ -72,6 +73,7 @@ void FreeWindowRecord(HWND window) {
     }
     Unlink(window);
     auto& table = Table();
+    table.Live.erase(window);
     // Moved out first: the window procedure's destructor may call back into the window system.
     std::unique_ptr<TWindowRecord> record;
     const auto found = std::find_if(table.Records.begin(), table.Records.end(),
@@ -83,12 +85,7 @@ void FreeWindowRecord(HWND window) {
 }
 
 bool IsLiveWindow(HWND window) {
-    if (window == nullptr) {
-        return false;
-    }
-    const auto& records = Table().Records;
-    return std::any_of(records.rbegin(), records.rend(),
-                       [window](const auto& record) { return record.get() == window; });
+    return window != nullptr && Table().Live.count(window) != 0;
 }
 
 std::vector<HWND> LiveWindows() {
