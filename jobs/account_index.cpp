@@ -211,9 +211,13 @@ void TAccountIndex::PrepareWalk() {
 // The table is made from the entries alone and writes nothing that the walk reads, so it is made
 // on a helper while this thread goes on with the walk; the sort's own memory is freed by then.
 int TAccountIndex::PrepareBeside(const std::function<int()>& meanwhile) {
+    // Below this, the table is made in less time than a helper takes to start.
+    constexpr std::size_t EntriesWorthAHelper = 16384;
     PrepareWalk();
-    if (Prepared) {
-        return meanwhile();
+    if (Prepared || Entries.size() < EntriesWorthAHelper) {
+        const int result = meanwhile();
+        Prepare();
+        return result;
     }
     TWorkerPool pool(TWorkerPool::HelpersFor(1));
     // The second part is this thread's own, left for it to take in Finish when no helper came.

@@ -143,26 +143,34 @@ TEST(AccountIndex, KeysAddedAfterALookUpAreFound) {
 }
 
 // The chart export writes GLCOAT.DAT in account order while the table for the transfer's
-// look-ups is made beside it: the walk is there for the writing, the look-ups once it returns,
-// and a writing that throws leaves no half-made table behind.
+// look-ups is made beside it (for a chart large enough that a helper pays): the walk is there
+// for the writing, the look-ups once it returns, and a writing that throws leaves no half-made
+// table behind.
 TEST(AccountIndex, MakesTheTableBesideAWalk) {
-    TAccountIndex index = IndexOf({"100\tc", "9\ta", "0100\tc", "9\tz"});
-    std::vector<std::string> walked;
-    EXPECT_EQ(index.PrepareBeside([&] {
-        walked = Walk(index);
-        return 7;
-    }),
-              7);
-    EXPECT_EQ(walked, (std::vector<std::string>{"9\ta", "9\tz", "100\tc", "0100\tc"}));
-    EXPECT_EQ(index.FindPrepared("9").Kind, TAccountLookup::Ambiguous);
-    EXPECT_EQ(index.FindPreparedName("100"), std::optional<std::string_view>("c"));
+    for (const int accounts : {4, 40000}) {
+        SCOPED_TRACE(std::to_string(accounts) + " accounts");
+        TAccountIndex index;
+        for (int n = accounts; n-- > 0;) {
+            index.Add(TAccountKey(std::to_string(n / 2) + "\tname " + std::to_string(n % 2)));
+        }
+        std::vector<std::string> walked;
+        EXPECT_EQ(index.PrepareBeside([&] {
+            walked = Walk(index);
+            return 7;
+        }),
+                  7);
+        ASSERT_EQ(walked.size(), static_cast<std::size_t>(accounts));
+        EXPECT_EQ(walked.front(), "0\tname 1");
+        EXPECT_EQ(walked.back(), std::to_string(accounts / 2 - 1) + "\tname 0");
+        EXPECT_EQ(index.FindPrepared("1").Kind, TAccountLookup::Ambiguous);
 
-    index.Add(TAccountKey("5\tfive"));
-    EXPECT_THROW(index.PrepareBeside([]() -> int { throw std::runtime_error("no room"); }),
-                 std::runtime_error);
-    EXPECT_EQ(index.FindPrepared("5").Kind, TAccountLookup::Missing); // not prepared yet
-    index.Prepare();
-    EXPECT_EQ(index.FindPreparedName("5"), std::optional<std::string_view>("five"));
+        index.Add(TAccountKey("-5\tfive"));
+        EXPECT_THROW(index.PrepareBeside([]() -> int { throw std::runtime_error("no room"); }),
+                     std::runtime_error);
+        EXPECT_EQ(index.FindPrepared("-5").Kind, TAccountLookup::Missing); // not prepared yet
+        index.Prepare();
+        EXPECT_EQ(index.FindPreparedName("-5"), std::optional<std::string_view>("five"));
+    }
 }
 
 TEST(AccountKey, PartsSplitAtTheFirstTab) {
