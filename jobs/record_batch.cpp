@@ -153,6 +153,19 @@ int TBatchConverter::Convert(TSourceFile& source, long long& index, long long la
     OpenRecord.clear();
     const bool helped = Pool.Threads() > 1;
     bool started = false; // the helpers, once there is a chunk for them
+    // The helpers hold chunks of this converter: they are stopped before it returns, and before
+    // what the reading thread throws leaves it (a failure there would otherwise wait for them
+    // forever).
+    struct THelpersStop {
+        TBatchConverter& Converter;
+        const bool& Started;
+        ~THelpersStop() {
+            if (Started) {
+                Converter.Queue->Close();
+                Converter.Pool.Finish(); // the helpers catch what converting throws
+            }
+        }
+    } helpersStop{*this, started};
     std::size_t cut = 0;
     std::size_t put = 0;
     long long next = index; // the first record not cut yet
@@ -204,10 +217,6 @@ int TBatchConverter::Convert(TSourceFile& source, long long& index, long long la
             cutting = cutting && taking;
         }
         back.append(chunk.Bytes, taken);
-    }
-    if (started) {
-        Queue->Close();
-        Pool.Finish();
     }
     source.PutBack(back);
     return result;

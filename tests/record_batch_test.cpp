@@ -438,6 +438,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, EarlyEnd, ::testing::ValuesIn(EarlyEndCases()),
                                     std::to_string(param.param.At);
                          });
 
+// What throws on the reading thread while chunks are with the helpers (here the progress dialog,
+// as one out of memory would) reaches the job once the helpers are stopped: the import neither
+// hangs nor leaves its files changed.
+TEST(BatchedImport, AThrowWhileChunksAreConvertedReachesTheJob) {
+    class TThrowingMeter final : public TRecordingMeter {
+    public:
+        void Update(long long position) override {
+            if (position == 5000) {
+                throw std::runtime_error("the meter");
+            }
+            TRecordingMeter::Update(position);
+        }
+    };
+    const std::string dat = Dat(Records(20000));
+    TTempDir dir;
+    dir.Write("GLXFER.DAT", dat);
+    dir.Write("GLXFER.IIF", "earlier target\r\n");
+    TRecordingBackend ui;
+    RegisterProgramResources();
+    TThrowingMeter meter;
+    FillIndex();
+    TBatchSettings batching;
+    batching.BatchBytes = 12800;
+    batching.Helpers = 3;
+    batching.MinRecords = 0;
+    {
+        TTransferImport job(dir.File("GLXFER.DAT"), dir.File("GLXFER.IIF"));
+        job.Batching = batching;
+        EXPECT_THROW(job.Run(&meter), std::runtime_error);
+    }
+    EXPECT_EQ(dir.Read("GLXFER.IIF"), "earlier target\r\n");
+    EXPECT_EQ(dir.Read("GLXFER.DAT"), dat);
+    EXPECT_EQ(dir.Listing(), "GLXFER.DAT GLXFER.IIF"); // no temporary file left
+}
+
 // A part that the pool leaves to the calling thread is taken there, even by a pool whose
 // helpers sleep through rounds they were not woken for.
 TEST(WorkerPool, RunsASinglePartOnTheCallingThread) {
