@@ -226,7 +226,13 @@ void TBatchConverter::StartHelpers() {
     Queue->Open();
     Pool.Start(Pool.Threads(), [this](std::size_t) {
         while (TChunk* chunk = Queue->Take()) {
-            ConvertChunk(*chunk);
+            try {
+                ConvertChunk(*chunk);
+            } catch (...) {
+                // Nothing of the chunk is taken then, and the reading thread, which waits for
+                // it, converts it again the plain way, where what went wrong reaches the job.
+                chunk->Done = chunk->LeadRecords = 0;
+            }
             Queue->Converted(*chunk);
         }
     });
