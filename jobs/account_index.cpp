@@ -1,5 +1,6 @@
 #include "jobs/account_index.h"
 
+#include "jobs/checksum.h"
 #include "jobs/decimal.h"
 #include "jobs/worker_pool.h"
 
@@ -12,14 +13,11 @@ std::unique_ptr<TAccountIndex> AccountIndex;
 
 namespace {
 
-// Account numbers are short, and every record of a transfer hashes its number three times (two
-// look-ahead hints, one look-up): a byte-wise multiply hash without a library call, its bits
-// mixed at the end so that the low ones that pick the table's place depend on every byte.
+// Account numbers are short, and every record of a transfer hashes its number several times
+// (look-ahead hints, one look-up): FNV-1a, inline, its bits mixed at the end so that the low
+// ones that pick the table's place depend on every byte.
 std::uint32_t HashOf(std::string_view number) {
-    std::uint64_t hash = 0xCBF29CE484222325ULL;
-    for (const char c : number) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
-    }
+    std::uint64_t hash = Fnv1a64(number);
     hash ^= hash >> 33;
     hash *= 0xFF51AFD7ED558CCDULL;
     hash ^= hash >> 33;

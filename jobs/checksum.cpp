@@ -14,10 +14,3 @@ std::uint32_t Crc32Joined(std::uint32_t first, std::uint32_t second, std::size_t
     return static_cast<std::uint32_t>(
         crc32_combine(first, second, static_cast<z_off_t>(secondLength)));
 }
-
-std::uint64_t Fnv1a64(std::string_view bytes, std::uint64_t hash) {
-    for (const char c : bytes) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
-    }
-    return hash;
-}
