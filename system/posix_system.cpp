@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <malloc.h>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/file.h>
@@ -188,6 +191,79 @@ void ReturnLargeBlocksWhenFreed() {
 #endif
 }
 
+// sync_file_range does the work of starting the writing on the thread that calls it: mapping the
+// blocks and handing them to the disk took a fifteenth of a large import's thread. A thread of its
+// own makes those calls instead, so the job goes on writing meanwhile. A file is closed or synced
+// only once what was asked for it is done, so a descriptor is never hinted after its number has
+// gone to another file.
+class TWritebackThread {
+public:
+    void Start(int fd, off_t offset, off_t length) {
+        {
+            const std::lock_guard<std::mutex> guard(Lock);
+            if (!Running && !Launch()) {
+                // Without a thread the hint is given here, as it stands.
+                ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+                return;
+            }
+            Pending.push_back({fd, offset, length});
+        }
+        Changed.notify_all();
+    }
+
+    // Returns once nothing asked for fd is waiting or being done.
+    void Settle(int fd) {
+        std::unique_lock<std::mutex> lock(Lock);
+        Changed.wait(lock, [this, fd] {
+            return Busy != fd && std::none_of(Pending.begin(), Pending.end(),
+                                              [fd](const TRange& range) { return range.Fd == fd; });
+        });
+    }
+
+private:
+    struct TRange {
+        int Fd;
+        off_t Offset;
+        off_t Length;
+    };
+
+    // Started with the first hint, which only a large target gives; it lives as long as the
+    // process and holds nothing that must be given back at exit.
+    bool Launch() {
+        try {
+            std::thread([this] { Serve(); }).detach();
+            Running = true;
+        } catch (const std::system_error&) {
+            Running = false;
+        }
+        return Running;
+    }
+
+    [[noreturn]] void Serve() {
+        // A stop is for the job's own thread to see.
+        const sigset_t stops = StopSignalSet();
+        ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+        std::unique_lock<std::mutex> lock(Lock);
+        for (;;) {
+            Changed.wait(lock, [this] { return !Pending.empty(); });
+            const TRange range = Pending.front();
+            Pending.pop_front();
+            Busy = range.Fd;
+            lock.unlock();
+            ::sync_file_range(range.Fd, range.Offset, range.Length, SYNC_FILE_RANGE_WRITE);
+            lock.lock();
+            Busy = -1;
+            Changed.notify_all();
+        }
+    }
+
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::deque<TRange> Pending;
+    int Busy = -1; // the descriptor being hinted
+    bool Running = false;
+};
+
 class TPosixSystem final : public TSystem {
 public:
     // Made before the program allocates much.
@@ -248,12 +324,18 @@ public:
     void StartWriteback(TFileHandle file, std::int64_t offset, std::int64_t length) override {
         // Starts the writing without dropping the pages: the accounting program reads the
         // file next, from the cache.
-        ::sync_file_range(Fd(file), offset, length, SYNC_FILE_RANGE_WRITE);
+        Writeback.Start(Fd(file), static_cast<off_t>(offset), static_cast<off_t>(length));
     }
 
-    int Sync(TFileHandle file) override { return Result(::fsync(Fd(file))); }
+    int Sync(TFileHandle file) override {
+        Writeback.Settle(Fd(file));
+        return Result(::fsync(Fd(file)));
+    }
 
-    int Close(TFileHandle file) override { return Result(::close(Fd(file))); }
+    int Close(TFileHandle file) override {
+        Writeback.Settle(Fd(file));
+        return Result(::close(Fd(file)));
+    }
 
     TFileStatus Status(TFileHandle file) override {
         struct stat info {};
@@ -438,6 +520,9 @@ public:
     int Interruption() override { return CaughtSignal.load(std::memory_order_relaxed); }
 
     void NoteInterruption(int signal) override { ::NoteInterruption(signal); }
+
+private:
+    TWritebackThread Writeback;
 };
 
 } // namespace

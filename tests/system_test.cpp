@@ -122,6 +122,32 @@ TEST(NativeSystem, NamesAreUtf8AndIdentitiesTellFilesApart) {
     EXPECT_EQ(NativeSystem().Open(other, TOpenMode::CreateNew).Error, EEXIST);
 }
 
+// The hint that starts the writing is given beside the writing itself; a file is synced and
+// closed only once it is, and a file opened next under the same number is written as asked.
+TEST(NativeSystem, WritingGoesOnWhileTheDiskIsToldToStartAndAHintedFileCloses) {
+    TTempDir dir;
+    constexpr std::size_t Piece = 64 << 10;
+    std::string written;
+    const TOpenResult made = NativeSystem().Open(dir.File("GLXFER.IIF"), TOpenMode::CreateNew);
+    ASSERT_EQ(made.Error, 0);
+    for (char c = 'a'; c < 'i'; ++c) {
+        const std::string piece(Piece, c);
+        EXPECT_EQ(NativeSystem().Write(made.File, piece), 0);
+        NativeSystem().StartWriteback(made.File, static_cast<std::int64_t>(written.size()),
+                                      static_cast<std::int64_t>(Piece));
+        written += piece;
+    }
+    EXPECT_EQ(NativeSystem().Sync(made.File), 0);
+    EXPECT_EQ(NativeSystem().Close(made.File), 0);
+    const TOpenResult next = NativeSystem().Open(dir.File("GLCOAT.DAT"), TOpenMode::CreateNew);
+    ASSERT_EQ(next.Error, 0);
+    EXPECT_EQ(NativeSystem().Write(next.File, "next"), 0);
+    NativeSystem().StartWriteback(next.File, 0, 4);
+    EXPECT_EQ(NativeSystem().Close(next.File), 0);
+    EXPECT_EQ(dir.Read("GLXFER.IIF"), written);
+    EXPECT_EQ(dir.Read("GLCOAT.DAT"), "next");
+}
+
 TEST(NativeSystem, ReplaceTakesThePlaceOfAnExistingFile) {
     TTempDir dir;
     const std::string target = Made(dir, "GLXFER.IIF", "earlier");
