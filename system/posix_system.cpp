@@ -181,6 +181,13 @@ const char* DirectoryPath(const std::string& directory) {
     return directory.empty() ? "." : directory.c_str();
 }
 
+// The stop signals reach this thread no more: a thread of ours that is not the job's own blocks
+// them, so that the job sees a stop where it looks for one.
+void KeepStopsOffThisThread() {
+    const sigset_t stops = StopSignalSet();
+    ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+}
+
 // Blocks of 128 KiB and more go back to the system as they are freed: glibc otherwise raises that
 // size to the largest block freed so far, so that once a large chart's sort keys were freed, the
 // transfer's buffers stayed in the heap (6 MB more at a million accounts, half a megabyte at a
@@ -240,9 +247,7 @@ private:
     }
 
     [[noreturn]] void Serve() {
-        // A stop is for the job's own thread to see.
-        const sigset_t stops = StopSignalSet();
-        ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+        KeepStopsOffThisThread(); // a stop is for the job's own thread to see
         std::unique_lock<std::mutex> lock(Lock);
         for (;;) {
             Changed.wait(lock, [this] { return !Pending.empty(); });
@@ -506,10 +511,7 @@ public:
 
     std::optional<std::string> ReadLine(std::FILE* stream) override { return ReadByteLine(stream); }
 
-    void KeepInterruptionsOffThisThread() override {
-        const sigset_t stops = StopSignalSet();
-        ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
-    }
+    void KeepInterruptionsOffThisThread() override { KeepStopsOffThisThread(); }
 
     void CatchInterruptions() override {
         for (const int signal : StopSignals) {
