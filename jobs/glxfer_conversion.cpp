@@ -93,6 +93,33 @@ std::optional<long long> AmountOf(std::string_view text, TRecordProblemKind kind
     return cents;
 }
 
+// A name of blanks and quotes alone is no name, quoted as the chart has it or not.
+bool IsNameless(std::string_view name) {
+    return name.find_first_not_of(" \"") == std::string_view::npos;
+}
+
+// The one account the record posts to, or Missing once its problem is told. The field is looked
+// at before the number is looked up: a number behind a blank would be looked up as the empty one.
+TAccountMatch AccountOf(const TGlxferRecord& fields, long long recordIndex,
+                        const TAccountIndex& index, TTeller& teller, bool& goOn) {
+    const std::string_view field = fields.AccountField;
+    if (AccountNumberIsCut(field)) {
+        goOn = teller.Tell({TRecordProblemKind::CutAccount, recordIndex, 0,
+                            std::string(field.substr(0, field.find_last_not_of(' ') + 1)), 0});
+        return {};
+    }
+    const TAccountMatch account = index.FindPrepared(fields.AccountNumber);
+    if (account.Kind == TAccountLookup::Found && !IsNameless(account.Name)) {
+        return account;
+    }
+    const TRecordProblemKind kind =
+        account.Kind == TAccountLookup::Found     ? TRecordProblemKind::NamelessAccount
+        : account.Kind == TAccountLookup::Missing ? TRecordProblemKind::UnknownAccount
+                                                  : TRecordProblemKind::AmbiguousAccount;
+    goOn = teller.Tell({kind, recordIndex, 0, std::string(TrimBlanks(field)), 0});
+    return {};
+}
+
 // A journal entry names the client as the record does: the online edition keeps no names of
 // the billing program's own, and asks for a customer only on receivable and payable lines.
 void AppendJournalRow(std::string& out, const TGlxferRecord& fields, TAmountSource source,
@@ -189,15 +216,11 @@ bool ConvertRecord(std::string& out, std::string_view record, long long recordIn
     if (opens && !CloseInto(out, state, totals, teller, format)) {
         return false;
     }
-    const TAccountMatch account = index.FindPrepared(fields.AccountNumber);
-    if (account.Kind != TAccountLookup::Found &&
-        !teller.Tell({account.Kind == TAccountLookup::Missing
-                          ? TRecordProblemKind::UnknownAccount
-                          : TRecordProblemKind::AmbiguousAccount,
-                      recordIndex, 0, std::string(TrimBlanks(fields.AccountField)), 0})) {
+    bool goOn = true;
+    const TAccountMatch account = AccountOf(fields, recordIndex, index, teller, goOn);
+    if (!goOn) {
         return false;
     }
-    bool goOn = true;
     const std::optional<long long> debit =
         AmountOf(fields.Debit, TRecordProblemKind::DebitAmount, recordIndex, teller, goOn);
     if (!goOn) {

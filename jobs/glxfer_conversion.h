@@ -47,6 +47,8 @@ struct TTransactionState {
 enum class TRecordProblemKind {
     UnknownAccount,   // the chart has no account with the record's number
     AmbiguousAccount, // accounts of different names in the chart share the number
+    CutAccount,       // a blank stands in front of the number (AccountNumberIsCut)
+    NamelessAccount,  // the one account of the number has no name in the chart
     LineKind,         // the line kind is neither 1 (TRNS) nor 2 (SPL)
     FirstIsSpl,       // the first record is an SPL line, which belongs to no transaction
     SplWithoutTrns,   // an SPL line has an amount, but its TRNS line has none and is left out

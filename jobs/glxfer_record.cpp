@@ -128,3 +128,8 @@ std::string_view AccountNumberOf(std::string_view field) {
     const std::string_view rest = field.substr(start);
     return rest.substr(0, rest.find(' '));
 }
+
+bool AccountNumberIsCut(std::string_view field) {
+    return AccountNumberOf(field).empty() &&
+           field.find_first_not_of("0 ") != std::string_view::npos;
+}

@@ -93,3 +93,8 @@ std::string_view TrimBlanks(std::string_view text);
 // The account number of a 15-character field: leading '0' characters skipped, then up to the
 // first blank or the end of the field.
 std::string_view AccountNumberOf(std::string_view field);
+// True when that reading gives the empty number although the field holds more than zeros and
+// blanks: "   1200", " 0004100" or "0 12" would post to the account without a number. A number
+// followed by a blank and more ("4000 12") reads as 4000: the billing program may write a
+// suffix there.
+bool AccountNumberIsCut(std::string_view field);

@@ -46,6 +46,16 @@ inline constexpr const char* UnknownAccountText =
 // many accounts of the chart the number could mean, the chart, and their names.
 inline constexpr const char* AmbiguousAccountText =
     "Account %s of record %lld names %lld accounts in the chart of accounts %s: %s.\n";
+// Follows InvalidAccountText: the account field as the record holds it, without the blanks
+// behind it, and the record counted from 1.
+inline constexpr const char* CutAccountText =
+    "Account \"%s\" of record %lld has a blank in front of its number, so it cannot be told "
+    "which account is meant.\n";
+// Follows InvalidAccountText: the number as the record holds it, the record counted from 1, and
+// the chart whose account of that number has no name.
+inline constexpr const char* NamelessAccountText =
+    "Account %s of record %lld has no name in the chart of accounts %s, and QuickBooks posts to "
+    "an account by its name.\n";
 // Follows CountMismatchText: the count the header gives and the records the file holds.
 inline constexpr const char* FewerRecordsText =
     "The header counts %lld records, but the file holds %lld.\n";

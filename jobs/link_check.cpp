@@ -180,7 +180,8 @@ public:
         // Without a chart read, every account would be missing; the chart's error says why.
         const bool accountProblem =
             record != nullptr && (record->Kind == TRecordProblemKind::UnknownAccount ||
-                                  record->Kind == TRecordProblemKind::AmbiguousAccount);
+                                  record->Kind == TRecordProblemKind::AmbiguousAccount ||
+                                  record->Kind == TRecordProblemKind::NamelessAccount);
         if (Chart != nullptr || !accountProblem) {
             Report.Error(Path, line, text);
         }

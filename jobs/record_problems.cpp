@@ -17,6 +17,14 @@ long long Counted(long long recordIndex) {
 std::string AccountDetail(const TRecordProblem& problem, const std::string& chartPath,
                           const TAccountIndex* index) {
     const long long record = Counted(problem.Record);
+    switch (problem.Kind) {
+    case TRecordProblemKind::CutAccount:
+        return FormatText(CutAccountText, problem.Text.c_str(), record);
+    case TRecordProblemKind::NamelessAccount:
+        return FormatText(NamelessAccountText, problem.Text.c_str(), record, chartPath.c_str());
+    default:
+        break;
+    }
     if (problem.Kind == TRecordProblemKind::UnknownAccount || index == nullptr) {
         return FormatText(UnknownAccountText, problem.Text.c_str(), record, chartPath.c_str());
     }
@@ -38,6 +46,8 @@ TProblemText DescribeProblem(const TRecordProblem& problem, const std::string& t
     switch (problem.Kind) {
     case TRecordProblemKind::UnknownAccount:
     case TRecordProblemKind::AmbiguousAccount:
+    case TRecordProblemKind::CutAccount:
+    case TRecordProblemKind::NamelessAccount:
         return {FormatText(InvalidAccountText, path), AccountDetail(problem, chartPath, index)};
     case TRecordProblemKind::LineKind:
         return {FormatText(BrokenTransactionText, path),

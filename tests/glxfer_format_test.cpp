@@ -33,20 +33,29 @@ TEST(GlxferRecord, TrimsOnlyBlanksAtBothEnds) {
     }
 }
 
+// The reading drops what stands behind the first blank; the link refuses a field whose number
+// stands behind one.
 TEST(GlxferRecord, AccountNumberSkipsLeadingZerosAndEndsAtTheFirstBlank) {
-    const TTextCase cases[] = {
-        {"0004000        ", "4000"},
-        {"000123         ", "123"},
-        {"000000         ", ""},
-        {"               ", ""},
-        {"4000 12        ", "4000"},
-        {"0 12           ", ""},
-        {"10020          ", "10020"}, // inner and trailing zeros stay
-        {"123456789012345", "123456789012345"},
-        {"000000000004000", "4000"},
+    const struct {
+        std::string_view Input;
+        std::string_view Number;
+        bool Cut;
+    } cases[] = {
+        {"0004000        ", "4000", false},
+        {"000123         ", "123", false},
+        {"000000         ", "", false},
+        {"               ", "", false},
+        {"4000 12        ", "4000", false}, // a suffix behind the number
+        {"0 12           ", "", true},
+        {"   1200        ", "", true},
+        {"      000000000", "", false},      // zeros and blanks alone: the empty number
+        {"10020          ", "10020", false}, // inner and trailing zeros stay
+        {"123456789012345", "123456789012345", false},
+        {"000000000004000", "4000", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(AccountNumberOf(c.Input), c.Expected) << "[" << c.Input << "]";
+        EXPECT_EQ(AccountNumberOf(c.Input), c.Number) << "[" << c.Input << "]";
+        EXPECT_EQ(AccountNumberIsCut(c.Input), c.Cut) << "[" << c.Input << "]";
     }
 }
 

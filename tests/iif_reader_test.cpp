@@ -77,6 +77,12 @@ const TReadCase ReadCases[] = {
      "AMOUNT \"92233720368547758.08\" is too large to count in cents"},
     {"FarBeyondCents", Headers + Row("TRNS", "100000000000000000") + Row("SPL", "0") + End, 4,
      "AMOUNT \"100000000000000000\" is too large to count in cents"},
+    {"SplWithoutAccount",
+     Headers + Row("TRNS", "125.00") + "SPL\t0\tINVOICE\t12/15/26\t\tSmith\t-125.00\t1001\t\r\n" +
+         End,
+     5, "ACCNT is empty: the row posts to no account"},
+    {"QuotedEmptyAccount", Headers + "TRNS\t0\tINVOICE\t12/15/26\t\"\"\tSmith\t0\t1001\t\r\n" + End,
+     4, "ACCNT is empty: the row posts to no account"},
     {"TrnsInsideATransaction",
      Headers + Row("TRNS", "125.00") + Row("SPL", "-125.00") + Row("TRNS", "80.00") +
          Row("SPL", "-80.00") + End,

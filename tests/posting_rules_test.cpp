@@ -37,6 +37,15 @@ const std::string OlderCompany = "!ACCNT\tNAME\tACCNTTYPE\tACCNUM\r\n"
                                  "ACCNT\tTravel & Ent:Meals\tEXP\t6375\r\n"
                                  "ACCNT\tOffice Supplies:Postage\tEXP\t6110\r\n";
 
+// One account without a number, as a chart with numbers on but for a catch-all account holds
+// it: the empty number names that account alone. One account without a name.
+const std::string OneUnnumbered = "!ACCNT\tNAME\tACCNTTYPE\tACCNUM\r\n"
+                                  "ACCNT\tAccounts Receivable\tAR\t1200\r\n"
+                                  "ACCNT\tConsulting Income\tINC\t4100\r\n"
+                                  "ACCNT\tAsk My Accountant\tEXP\t\r\n"
+                                  "ACCNT\t\tINC\t4200\r\n"
+                                  "ACCNT\t\"\"\tINC\t4300\r\n";
+
 TTransferFields Trns(const std::string& account, const std::string& debit) {
     return {.Account = account, .Debit = debit};
 }
@@ -65,6 +74,10 @@ const std::string BadAmount = "Error: Import failure. Invalid amount in file {di
 
 std::vector<TRuleCase> Cases() {
     const std::string plain = " is no plain amount such as 1234.50 or -12.50.";
+    const std::string cut =
+        " has a blank in front of its number, so it cannot be told which account is meant.";
+    const std::string nameless = " has no name in the chart of accounts {dir}/CHART.IIF, and "
+                                 "QuickBooks posts to an account by its name.";
     return {
         {"AccountWithoutANumberIsAmbiguous",
          SampleCompany,
@@ -80,6 +93,21 @@ std::vector<TRuleCase> Cases() {
                    "{dir}/CHART.IIF: Interest Expense:Mortgage, Travel & Ent:Meals.\n",
          {"4: error: Account 0006375 of record 3 names 2 accounts in the chart of accounts "
           "{dir}/CHART.IIF: Interest Expense:Mortgage, Travel & Ent:Meals."}},
+        // Read up to its first blank, each would be the empty number and post to the account
+        // without one.
+        {"NumberBehindABlank",
+         OneUnnumbered,
+         {Trns("   1200", "125.00"), Spl("0 4100", "100.00"), Spl(" 0004100", "25.00")},
+         Invalid + "Account \"   1200\" of record 1" + cut + "\n",
+         {"2: error: Account \"   1200\" of record 1" + cut,
+          "3: error: Account \"0 4100\" of record 2" + cut,
+          "4: error: Account \" 0004100\" of record 3" + cut}},
+        {"AccountWithoutAName",
+         OneUnnumbered,
+         {Trns("0001200", "125.00"), Spl("0004200", "100.00"), Spl("0004300", "25.00")},
+         Invalid + "Account 0004200 of record 2" + nameless + "\n",
+         {"3: error: Account 0004200 of record 2" + nameless,
+          "4: error: Account 0004300 of record 3" + nameless}},
         {"SplitLinesOfATrnsWithoutAmount",
          SampleCompany,
          {Trns("0001200", ""), Spl("0004100", "125.00")},
@@ -200,6 +228,24 @@ TEST(PostingRules, LetThroughWhatPostsAsMeant) {
                   "SPL\t2" + line + "Suspense\tSmith\t-50.00" + rest + "ENDTRNS\r\nTRNS\t5" + line +
                   "Accounts Receivable\tSmith\t-5.5" + rest + "SPL\t6" + line +
                   "Interest Expense\tSmith\t5.50" + rest + "ENDTRNS\r\n");
+}
+
+// Zeros and blanks alone are the empty number, which names the one account without a number;
+// a number followed by blanks is read whole. Accounts without a name that no record uses stop
+// nothing.
+TEST(PostingRules, TheEmptyNumberPostsToTheOneAccountWithoutANumber) {
+    TTempDir dir;
+    dir.Write("CHART.IIF", OneUnnumbered);
+    dir.Write("GLXFER.DAT",
+              Transfer({Trns("1200", "10.00"), Spl("0000000", "4.00"), Spl("", "6.00")}));
+    const TProgramResult link = RunFerrox({Ferrox, dir.File("CHART.IIF")});
+    ASSERT_EQ(link.ExitStatus, 0) << link.Err;
+    const std::string line = "\tINVOICE\t12/15/26\t";
+    const std::string rest = "\t1001\tConsulting\r\n";
+    EXPECT_EQ(dir.Read("GLXFER.IIF"),
+              std::string(IifHeader) + "TRNS\t0" + line + "Accounts Receivable\tSmith\t10.00" +
+                  rest + "SPL\t1" + line + "Ask My Accountant\tSmith\t-4.00" + rest + "SPL\t2" +
+                  line + "Ask My Accountant\tSmith\t-6.00" + rest + "ENDTRNS\r\n");
 }
 
 } // namespace

@@ -286,11 +286,15 @@ bool TReader::ReadPosted(const std::vector<std::string_view>& fields, const THea
     case TAmountRead::Plain:
         break;
     }
+    const std::string_view account = header.Value(fields, "ACCNT");
+    if (account.find_first_not_of(" \"") == std::string_view::npos) {
+        return Refuse(LineNumber, "ACCNT is empty: the row posts to no account");
+    }
     posted.Keyword = std::string(fields.front());
     posted.Id = std::string(header.Value(fields, idColumn));
     posted.Type = std::string(header.Value(fields, "TRNSTYPE"));
     posted.Date = std::string(header.Value(fields, "DATE"));
-    posted.Account = std::string(header.Value(fields, "ACCNT"));
+    posted.Account = std::string(account);
     posted.Name = std::string(header.Value(fields, "NAME"));
     posted.DocumentNumber = std::string(header.Value(fields, "DOCNUM"));
     posted.Memo = std::string(header.Value(fields, "MEMO"));

@@ -7,7 +7,8 @@
 //
 // What is accepted: header rows first (!TRNS, !SPL and !ENDTRNS, each once), naming the columns
 // of the data rows with their keyword; then transactions, each a TRNS row, its SPL rows and an
-// ENDTRNS row, whose amounts sum to zero in exact cents. Every line ends with CR LF.
+// ENDTRNS row, whose amounts sum to zero in exact cents, each row naming its account. Every line
+// ends with CR LF.
 
 #include <string>
 #include <string_view>
