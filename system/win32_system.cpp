@@ -609,8 +609,10 @@ public:
             if (IsReadOnly(name)) {
                 return EACCES;
             }
-            const TOpenResult opened = Create(name, GENERIC_WRITE | DELETE, ShareAll, OPEN_EXISTING,
-                                              FILE_FLAG_BACKUP_SEMANTICS);
+            // Sharing nothing: a file open anywhere else, even by a reader that shares its
+            // deletion (a virus scanner, an indexer), cannot be replaced by a move.
+            const TOpenResult opened =
+                Create(name, GENERIC_WRITE | DELETE, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
             if (opened.Error != 0) {
                 return opened.Error;
             }
@@ -620,9 +622,9 @@ public:
     }
 
     // MOVEFILE_WRITE_THROUGH returns once the move is on the disk, which is what syncing the
-    // directory does elsewhere. A target open elsewhere without sharing its deletion refuses
-    // with "access denied"; only a read-only target or a directory is really one that may not
-    // be replaced.
+    // directory does elsewhere. A target open elsewhere, even sharing its deletion, refuses with
+    // "access denied"; only a read-only target or a directory is really one that may not be
+    // replaced.
     int Replace(const std::string& from, const std::string& to) override {
         const std::optional<std::wstring> source = NameOf(from);
         const std::optional<std::wstring> target = NameOf(to);

@@ -71,13 +71,19 @@ std::string RowName(const std::string& file, const char* how, std::chrono::secon
 std::vector<THeldCase> HeldCases() {
     std::vector<THeldCase> cases;
 #ifdef _WIN32
-    // A reader that shares reading keeps out all but a reader of the chart.
+    // A reader that shares reading keeps out all but a reader of the chart; one that shares
+    // everything keeps out the files the link replaces, since no move replaces an open file.
     for (const char* file :
          {"GLXFER.DAT", "GLXFER.IIF", "GLCOAT.DAT", "CHART.IIF", ".ferrox.lock"}) {
+        const bool replaced =
+            std::string(file) == "GLXFER.IIF" || std::string(file) == "GLCOAT.DAT";
         for (const auto& [how, name] :
              {std::pair{THold::ReadSharingRead, "ReadSharingRead"},
-              std::pair{THold::ReadWriteSharingNothing, "ReadWriteSharingNothing"}}) {
-            const bool inTheWay = std::string(file) != "CHART.IIF" || how != THold::ReadSharingRead;
+              std::pair{THold::ReadWriteSharingNothing, "ReadWriteSharingNothing"},
+              std::pair{THold::ReadSharingAll, "ReadSharingAll"}}) {
+            const bool inTheWay = how == THold::ReadSharingAll ? replaced
+                                                               : std::string(file) != "CHART.IIF" ||
+                                                                     how != THold::ReadSharingRead;
             for (const auto released : {1s, 12s}) {
                 const TEnd end = !inTheWay             ? TEnd::Completes
                                  : released < Patience ? TEnd::AfterWait

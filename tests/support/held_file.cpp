@@ -53,6 +53,8 @@ std::shared_ptr<void> Hold(const std::string& path, THold how) {
         return HoldOpen(path, GENERIC_READ, FILE_SHARE_READ);
     case THold::ReadWriteSharingNothing:
         return HoldOpen(path, GENERIC_READ | GENERIC_WRITE, 0);
+    case THold::ReadSharingAll:
+        return HoldOpen(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     default:
         return nullptr;
     }

@@ -12,6 +12,9 @@ enum class THold {
     // Windows: read and written, sharing nothing, as the billing program writing or a backup
     // does.
     ReadWriteSharingNothing,
+    // Windows: read, sharing reading, writing and deletion, as a virus scanner or an indexer
+    // does.
+    ReadSharingAll,
     // POSIX: a write lock of the holding process (F_SETLK), as Wine and Samba take one for a
     // Windows program's byte-range lock. Any close of the file in that process drops it.
     ProcessLock,
