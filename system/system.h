@@ -201,7 +201,9 @@ public:
     // Writes UTF-8 text to a standard stream, after what was written to it before; 0 or an errno
     // code. To a console it goes as the console's own characters, whatever its code page (on
     // Windows through the console's wide call, the code page left as it is); to a pipe or a file
-    // as the UTF-8 bytes themselves, which is what a script that reads the output gets.
+    // as the UTF-8 bytes themselves, which is what a script that reads the output gets (on
+    // Windows with U+FFFD in place of what is not UTF-8, so that the output always reads as it).
+    // POSIX passes every byte as it is, as programs there do.
     virtual int WriteText(std::FILE* stream, std::string_view text) = 0;
     // One line from a standard stream, as UTF-8 without its line feed; none at the end of the
     // input, or when a stop request came while a console waited for the line. A console's line

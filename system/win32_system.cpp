@@ -790,6 +790,13 @@ public:
     int WriteText(std::FILE* stream, std::string_view text) override {
         const HANDLE console = ConsoleOf(stream);
         if (console == nullptr) {
+            // A pipe or a file gets UTF-8: a chart's name in another code page comes out with
+            // U+FFFD in place of what is not text, as the console shows it.
+            std::string replaced;
+            if (!Utf16Of(text, TInvalidText::Refuse)) {
+                replaced = ShownUtf8(ShownUtf16(text));
+                text = replaced;
+            }
             return std::fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : EIO;
         }
         // What the stream holds back comes first.

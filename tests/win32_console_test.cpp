@@ -334,6 +334,34 @@ TEST_P(ConsoleNames, LinkAndShowTheNameAsItIs) {
     }
 }
 
+// Charts saved in the Windows code page hold names that are no UTF-8. Told of such a name, the
+// console shows U+FFFD in its place, and a pipe or a file gets that in UTF-8 too, never a byte
+// that would make the whole output unreadable as UTF-8.
+TEST(ConsoleText, ANameThatIsNoUtf8ComesOutAsUtf8) {
+    TOwnConsole console;
+    ASSERT_TRUE(console.Usable()) << "no console could be made";
+    TTempDir dir;
+    WriteWholeFile(dir.File("CHART.IIF"), "!ACCNT\tNAME\tACCNTTYPE\tACCNUM\r\n"
+                                          "ACCNT\tCaisse\tBANK\t1000\r\n"
+                                          "ACCNT\tCapital d\xE9part\tEQUITY\t1000\r\n");
+    const std::string shown = "\"Capital d\xEF\xBF\xBDpart\"";
+    for (const TOutput output : {TOutput::Console, TOutput::Pipe, TOutput::File}) {
+        SCOPED_TRACE(output == TOutput::Console ? "the console"
+                     : output == TOutput::Pipe  ? "a pipe"
+                                                : "a file");
+        console.Reset(850);
+        const TConsoleRun run = console.Run(
+            {ShownUtf16(FERROX_CONSOLE_BINARY), L"--check", ShownUtf16(dir.File("CHART.IIF"))},
+            output, ShownUtf16(dir.Path() + "\\out.txt"));
+        if (output == TOutput::Console) {
+            EXPECT_TRUE(Holds(run.Screen, shown)) << ShownUtf8(run.Screen);
+        } else {
+            EXPECT_NE(run.Out.find(shown), std::string::npos) << run.Out;
+            EXPECT_TRUE(Utf16Of(run.Out, TInvalidText::Refuse).has_value()) << run.Out;
+        }
+    }
+}
+
 // The test program stays when Ctrl+C comes to every program in its console.
 BOOL WINAPI IgnoreStopRequest(DWORD event) {
     return event == CTRL_C_EVENT ? TRUE : FALSE;
