@@ -103,6 +103,11 @@ inline constexpr const char* InUseText =
 // read-only attribute on Windows); nothing has been changed, unless a line behind says what was.
 inline constexpr const char* ReadOnlyText =
     "%s is read-only. Make it writable and run the link again.\n";
+// %s a transfer file that is there but that this user may not even read; nothing has been
+// changed.
+inline constexpr const char* NoAccessText =
+    "%s may not be read by this user. Give this user read and write access to it and run the "
+    "link again.\n";
 // The status while the link waits for another program to let go of a file; %s its name.
 inline constexpr const char* WaitingText = "Waiting for %s (in use by another program)";
 

@@ -99,10 +99,14 @@ int TTransferImport::HoldSource(TJobProgress* meter) {
         return StopRequested() ? -1 : FailInUse(SourcePath);
     }
     if (opened != 0 && MeansReadOnly(opened)) {
-        // Read-only, or not even readable: the latter is a transfer file not found.
+        // Read-only, or not even readable though it is there: either stops the link before
+        // anything changes. What is no file at all is a transfer file not found.
         TSourceFile reader;
         if (reader.Open(SourcePath.c_str(), "r") == 0) {
             return FailReadOnly(SourcePath);
+        }
+        if (System().PathStatus(SourcePath, TLinks::Follow).Type == TFileType::Regular) {
+            return Fail(NoAccessText, SourcePath);
         }
     }
     return 0;

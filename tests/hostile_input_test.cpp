@@ -164,8 +164,9 @@ std::vector<THostileCase> Cases() {
         {"UnreadableTransfer",
          {{"GLXFER.DAT", TKind::Unreadable, Sample("GLXFER.DAT")}},
          1,
-         notFound + "GLXFER.DAT not found.\n",
-         ChartOnly},
+         "Error: {dir}/GLXFER.DAT may not be read by this user. Give this user read and write "
+         "access to it and run the link again.\n",
+         {}},
 #else
         {"ChartHeldOpen",
          {{"CHART.IIF", TKind::HeldOpen, chart}},
