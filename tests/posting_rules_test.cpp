@@ -202,6 +202,14 @@ const char* const IifHeader = "!TRNS\tTRNSID\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUN
                               "!SPL\tSPLID\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\r\n"
                               "!ENDTRNS\r\n";
 
+// A row that the link writes for a record of the fixture's fields: its keyword and id, the
+// account's name and the amount.
+std::string IifRow(const std::string& keywordAndId, const std::string& account,
+                   const std::string& amount) {
+    return keywordAndId + "\tINVOICE\t12/15/26\t" + account + "\tSmith\t" + amount +
+           "\t1001\tConsulting\r\n";
+}
+
 // What the rules let through: a unique number, a sub-account, a number without its leading
 // zeros in the chart, and a no-charge invoice, which posts nothing and is left out whole.
 TEST(PostingRules, LetThroughWhatPostsAsMeant) {
@@ -220,14 +228,12 @@ TEST(PostingRules, LetThroughWhatPostsAsMeant) {
         << check.Out;
     const TProgramResult link = RunFerrox({Ferrox, dir.File("CHART.IIF")});
     ASSERT_EQ(link.ExitStatus, 0) << link.Err;
-    const std::string line = "\tINVOICE\t12/15/26\t";
-    const std::string rest = "\t1001\tConsulting\r\n";
     EXPECT_EQ(dir.Read("GLXFER.IIF"),
-              std::string(IifHeader) + "TRNS\t0" + line + "Accounts Receivable\tSmith\t80.00" +
-                  rest + "SPL\t1" + line + "Office Supplies:Postage\tSmith\t-30.00" + rest +
-                  "SPL\t2" + line + "Suspense\tSmith\t-50.00" + rest + "ENDTRNS\r\nTRNS\t5" + line +
-                  "Accounts Receivable\tSmith\t-5.5" + rest + "SPL\t6" + line +
-                  "Interest Expense\tSmith\t5.50" + rest + "ENDTRNS\r\n");
+              std::string(IifHeader) + IifRow("TRNS\t0", "Accounts Receivable", "80.00") +
+                  IifRow("SPL\t1", "Office Supplies:Postage", "-30.00") +
+                  IifRow("SPL\t2", "Suspense", "-50.00") + "ENDTRNS\r\n" +
+                  IifRow("TRNS\t5", "Accounts Receivable", "-5.5") +
+                  IifRow("SPL\t6", "Interest Expense", "5.50") + "ENDTRNS\r\n");
 }
 
 // Zeros and blanks alone are the empty number, which names the one account without a number;
@@ -240,12 +246,10 @@ TEST(PostingRules, TheEmptyNumberPostsToTheOneAccountWithoutANumber) {
               Transfer({Trns("1200", "10.00"), Spl("0000000", "4.00"), Spl("", "6.00")}));
     const TProgramResult link = RunFerrox({Ferrox, dir.File("CHART.IIF")});
     ASSERT_EQ(link.ExitStatus, 0) << link.Err;
-    const std::string line = "\tINVOICE\t12/15/26\t";
-    const std::string rest = "\t1001\tConsulting\r\n";
     EXPECT_EQ(dir.Read("GLXFER.IIF"),
-              std::string(IifHeader) + "TRNS\t0" + line + "Accounts Receivable\tSmith\t10.00" +
-                  rest + "SPL\t1" + line + "Ask My Accountant\tSmith\t-4.00" + rest + "SPL\t2" +
-                  line + "Ask My Accountant\tSmith\t-6.00" + rest + "ENDTRNS\r\n");
+              std::string(IifHeader) + IifRow("TRNS\t0", "Accounts Receivable", "10.00") +
+                  IifRow("SPL\t1", "Ask My Accountant", "-4.00") +
+                  IifRow("SPL\t2", "Ask My Accountant", "-6.00") + "ENDTRNS\r\n");
 }
 
 } // namespace
