@@ -25,7 +25,7 @@ std::string Absolute(const std::string& path) {
 
 // Texts go to the terminal as its own characters, to a pipe or a file as UTF-8.
 void Print(std::FILE* to, const std::string& text) {
-    System().WriteText(to, text);
+    System().WriteText(to, TerminalText(text));
 }
 
 int TerminalColumns(std::FILE* stream) {

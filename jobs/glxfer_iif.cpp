@@ -1,5 +1,7 @@
 #include "jobs/glxfer_iif.h"
 
+#include "jobs/glxfer_record.h"
+
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -8,20 +10,16 @@ namespace {
 
 constexpr std::uint64_t EveryByte = 0x0101010101010101ULL;
 
-// Whether a byte of the word lies below 14: every tab, CR and LF does, and almost no other
-// character of a value, so a word without one is copied as it stands.
-bool MayHoldBreak(std::uint64_t word) {
-    return ((word - EveryByte * 14) & ~word & (EveryByte * 0x80)) != 0;
+// Whether a byte of the word is a control character: a word without one is copied as it stands.
+bool MayHoldControl(std::uint64_t word) {
+    return ((word - EveryByte * 0x20) & ~word & (EveryByte * 0x80)) != 0;
 }
 
-// A tab, CR or LF inside a value would break the IIF line; it becomes a blank.
-char Mended(char c) {
-    return c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
-}
-
+// A tab, CR or LF inside a value would break the IIF line, and a reader may end the line at a
+// NUL: each control character becomes a blank.
 void Mend(char* text, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) {
-        text[i] = Mended(text[i]);
+        text[i] = ControlAsBlank(text[i]);
     }
 }
 
@@ -36,30 +34,30 @@ void Store8(char* to, std::uint64_t word) {
 }
 
 // Copied in words of eight bytes, the last one overlapping the one before so that nothing
-// outside the value is read or written; a value holding a tab, CR or LF is mended after.
+// outside the value is read or written; a value holding a control character is mended after.
 // Values shorter than a word go byte by byte.
 char* PutValue(char* to, std::string_view value) {
     const std::size_t length = value.size();
     const char* from = value.data();
     if (length < sizeof(std::uint64_t)) {
         for (std::size_t i = 0; i < length; ++i) {
-            to[i] = Mended(from[i]);
+            to[i] = ControlAsBlank(from[i]);
         }
         return to + length;
     }
-    bool mayHoldBreak = false;
+    bool mayHoldControl = false;
     std::size_t at = 0;
     for (; at + sizeof(std::uint64_t) <= length; at += sizeof(std::uint64_t)) {
         const std::uint64_t word = Load8(from + at);
-        mayHoldBreak = mayHoldBreak || MayHoldBreak(word);
+        mayHoldControl = mayHoldControl || MayHoldControl(word);
         Store8(to + at, word);
     }
     if (at < length) {
         const std::uint64_t word = Load8(from + length - sizeof word);
-        mayHoldBreak = mayHoldBreak || MayHoldBreak(word);
+        mayHoldControl = mayHoldControl || MayHoldControl(word);
         Store8(to + length - sizeof word, word);
     }
-    if (mayHoldBreak) {
+    if (mayHoldControl) {
         Mend(to, length);
     }
     return to + length;

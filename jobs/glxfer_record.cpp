@@ -25,6 +25,11 @@ std::string_view Trimmed(std::string_view line, TField field) {
     return TrimBlanks(Cut(line, field));
 }
 
+// A person's text: a NUL, a tab or another control character is padding like a blank.
+std::string_view TextOf(std::string_view line, TField field) {
+    return TrimText(Cut(line, field));
+}
+
 void PutLeft(std::string& line, TField field, std::string_view text) {
     line.replace(field.Offset, std::min(text.size(), field.Width), text.substr(0, field.Width));
 }
@@ -73,51 +78,73 @@ TGlxferRecord ReadGlxferRecord(std::string_view line) {
     record.Date = Cut(line, DateField);
     record.AccountField = Cut(line, AccountField);
     record.AccountNumber = AccountNumberOf(record.AccountField);
-    record.Memo = Trimmed(line, MemoField);
+    record.Memo = TextOf(line, MemoField);
     record.Debit = Trimmed(line, DebitField);
     record.Credit = Trimmed(line, CreditField);
     record.TypeLetter = Letter(line, TypeLetterField);
-    record.InvoiceNumber = Trimmed(line, InvoiceField);
-    record.PaymentNumber = Trimmed(line, PaymentField);
-    record.Name = Trimmed(line, NameField);
+    record.InvoiceNumber = TextOf(line, InvoiceField);
+    record.PaymentNumber = TextOf(line, PaymentField);
+    record.Name = TextOf(line, NameField);
     record.LineKind = Letter(line, LineKindField);
     return record;
 }
 
+namespace {
+
+constexpr std::uint64_t EveryByte = 0x0101010101010101ULL;
+
 // Fields are often mostly blanks (amounts right-aligned, short memos left-aligned), so they are
-// looked at eight bytes at a time: in a word XORed with eight blanks, the first byte that is not
-// zero is the first character that is not a blank.
-std::string_view TrimBlanks(std::string_view text) {
-    constexpr std::uint64_t EightBlanks = 0x2020202020202020ULL;
+// looked at eight bytes at a time: keptIn gives a word in which the bytes to keep are not zero,
+// keeps the same of one character.
+template <typename TKeptIn, typename TKeeps>
+std::string_view TrimEnds(std::string_view text, TKeptIn keptIn, TKeeps keeps) {
     constexpr bool WordsWork = std::endian::native == std::endian::little;
-    const auto nonBlanks = [&text](std::size_t at) {
+    const auto kept = [&text, keptIn](std::size_t at) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + at, sizeof word);
-        return word ^ EightBlanks;
+        return keptIn(word);
     };
     std::size_t first = 0;
     std::size_t last = text.size();
     while (WordsWork && last - first >= 8) {
-        if (const std::uint64_t found = nonBlanks(first); found != 0) {
+        if (const std::uint64_t found = kept(first); found != 0) {
             first += static_cast<std::size_t>(std::countr_zero(found)) / 8;
             break;
         }
         first += 8;
     }
-    while (first < last && text[first] == ' ') {
+    while (first < last && !keeps(text[first])) {
         ++first;
     }
     while (WordsWork && last - first >= 8) {
-        if (const std::uint64_t found = nonBlanks(last - 8); found != 0) {
+        if (const std::uint64_t found = kept(last - 8); found != 0) {
             last -= static_cast<std::size_t>(std::countl_zero(found)) / 8;
             break;
         }
         last -= 8;
     }
-    while (last > first && text[last - 1] == ' ') {
+    while (last > first && !keeps(text[last - 1])) {
         --last;
     }
     return text.substr(first, last - first);
+}
+
+} // namespace
+
+// XORed with eight blanks, a byte that is not zero is a character that is not a blank.
+std::string_view TrimBlanks(std::string_view text) {
+    return TrimEnds(
+        text, [](std::uint64_t word) { return word ^ (EveryByte * ' '); },
+        [](char c) { return c != ' '; });
+}
+
+// Adding 0x5F to a byte below 0x80 sets its top bit exactly when the byte is above 0x20, a
+// blank; a byte from 0x80 (UTF-8, a Windows code page) has that bit already.
+std::string_view TrimText(std::string_view text) {
+    return TrimEnds(
+        text,
+        [](std::uint64_t word) { return ((word + EveryByte * 0x5F) | word) & (EveryByte * 0x80); },
+        [](char c) { return static_cast<unsigned char>(c) > 0x20; });
 }
 
 std::string_view AccountNumberOf(std::string_view field) {

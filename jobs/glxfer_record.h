@@ -90,6 +90,14 @@ TGlxferRecord ReadGlxferRecord(std::string_view line);
 
 // The text without the blanks (spaces) at its start and end; inner blanks stay.
 std::string_view TrimBlanks(std::string_view text);
+// The same for a record's text for people (memo, name, invoice and payment numbers), where a
+// control character (a NUL of a field padded with them, a tab, a line break) counts as a blank;
+// GLXFER.IIF and GLXFER.CSV turn one inside the text into a blank (ControlAsBlank).
+std::string_view TrimText(std::string_view text);
+// A control character, which neither output can carry inside a value, as the blank it stands for.
+inline char ControlAsBlank(char c) {
+    return static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+}
 // The account number of a 15-character field: leading '0' characters skipped, then up to the
 // first blank or the end of the field.
 std::string_view AccountNumberOf(std::string_view field);

@@ -1,5 +1,7 @@
 #include "jobs/journal_csv.h"
 
+#include "jobs/glxfer_record.h"
+
 #include <charconv>
 
 namespace {
@@ -44,19 +46,22 @@ void AppendDescription(std::string& out, std::string_view document, std::string_
 
 } // namespace
 
+// A control character becomes a blank, as in GLXFER.IIF, so that both files name the same
+// client and memo; a value with a comma or a quote goes in quotes.
 void AppendCsvValue(std::string& out, std::string_view value) {
-    if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out.append(value);
-        return;
+    const bool quoted = value.find_first_of(",\"") != std::string_view::npos;
+    if (quoted) {
+        out.push_back('"');
     }
-    out.push_back('"');
     for (const char c : value) {
-        out.push_back(c);
+        out.push_back(ControlAsBlank(c));
         if (c == '"') {
             out.push_back('"');
         }
     }
-    out.push_back('"');
+    if (quoted) {
+        out.push_back('"');
+    }
 }
 
 void AppendJournalDate(std::string& out, std::string_view date) {

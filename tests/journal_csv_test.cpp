@@ -116,10 +116,11 @@ const TRowsCase RowsCases[] = {
      Invoice({.Invoice = "", .Name = ""}),
      {"0,12/15/2026,Accounts Receivable,125.00,,Consulting,",
       "0,12/15/2026,\"Consulting, hourly\",,125.00,Consulting,"}},
-    {"MemoWithALineBreak",
-     Invoice({.Memo = "two\rlines", .Invoice = "1001"}),
-     {"0,12/15/2026,Accounts Receivable,125.00,,\"1001 two\rlines\",Smith",
-      "0,12/15/2026,\"Consulting, hourly\",,125.00,\"1001 two\rlines\",Smith"}},
+    // Control characters are blanks, as in GLXFER.IIF: both files name the same client.
+    {"ControlCharactersInTheText",
+     Invoice({.Memo = "two\rlines", .Invoice = "1001", .Name = std::string("\tSmith\0\0", 8)}),
+     {"0,12/15/2026,Accounts Receivable,125.00,,1001 two lines,Smith",
+      "0,12/15/2026,\"Consulting, hourly\",,125.00,1001 two lines,Smith"}},
     // The side is the sign GLXFER.IIF writes: a negative debit is a credit, a negative credit a
     // debit, and a credit of 0.00 stays a credit.
     {"AmountsOnTheSideOfTheirSign",

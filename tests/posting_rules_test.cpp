@@ -124,6 +124,16 @@ std::vector<TRuleCase> Cases() {
                   "can be imported.\n",
          {"3: error: Record 2 has the line kind \" \"; only 1 (a TRNS line) and 2 (an SPL line) "
           "can be imported."}},
+        // The record's bytes in a message are shown, never sent to the terminal as they are:
+        // an escape there could move the cursor over the lines above.
+        {"LineKindThatIsAnEscape",
+         SampleCompany,
+         {Trns("0001200", "125.00"),
+          {.Account = "0004100", .Debit = "", .Credit = "125.00", .LineKind = '\x1B'}},
+         Broken + "Record 2 has the line kind \"\\x1B\"; only 1 (a TRNS line) and 2 (an SPL "
+                  "line) can be imported.\n",
+         {"3: error: Record 2 has the line kind \"\\x1B\"; only 1 (a TRNS line) and 2 (an SPL "
+          "line) can be imported."}},
         {"FirstRecordAnSplLine",
          SampleCompany,
          {Spl("0004100", "125.00"), {.Account = "0001200", .LineKind = '2'}},

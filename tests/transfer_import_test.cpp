@@ -193,6 +193,13 @@ TEST_F(TransferImportTest, RecordColumns) {
         {"tab and CR inside fields",
          {.Memo = "Time\tand\rfee", .Name = "Smith\tCo"},
          "TRNS\t0\tINVOICE\t12/15/26\tSales\tSmith Co\t125.00\t1001\tTime and fee\r\n"},
+        // A reader may end the line at a NUL, and a name of a tab alone is no name.
+        {"control characters around and inside fields are blanks",
+         {.Memo = std::string("Time\0fee\0\0", 10), .Invoice = "\t1001", .Name = "\t"},
+         "TRNS\t0\tINVOICE\t12/15/26\tSales\tKronwell\t125.00\t1001\tTime fee\r\n"},
+        {"a name padded with NULs",
+         {.Name = std::string("Smith\0\0\0\0\0\0\0\0\0\0", 15)},
+         "TRNS\t0\tINVOICE\t12/15/26\tSales\tSmith\t125.00\t1001\tConsulting\r\n"},
         {"tab inside the account name",
          {.Account = "5000"},
          "TRNS\t0\tINVOICE\t12/15/26\tCost of goods\tSmith\t125.00\t1001\tConsulting\r\n"},

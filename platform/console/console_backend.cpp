@@ -15,13 +15,15 @@ bool IsErrorBox(unsigned style) {
 
 // "CAPTION: TEXT" with the box's CR LF line breaks as the terminal's, ending in one line end.
 std::string BoxLine(std::string_view text, std::string_view caption) {
-    std::string line = caption.empty() ? "" : std::string(caption) + ": ";
+    std::string joined;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
             continue;
         }
-        line += text[i];
+        joined += text[i];
     }
+    std::string line = caption.empty() ? "" : std::string(caption) + ": ";
+    line += TerminalText(joined);
     while (!line.empty() && line.back() == '\n') {
         line.pop_back();
     }
@@ -33,6 +35,23 @@ bool IsTopLevelDialog(HWND window) {
 }
 
 } // namespace
+
+std::string TerminalText(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 0x20 && byte != 0x7F) || c == '\n') {
+            shown += c;
+            continue;
+        }
+        constexpr char Digits[] = "0123456789ABCDEF";
+        shown += "\\x";
+        shown += Digits[byte >> 4];
+        shown += Digits[byte & 0xF];
+    }
+    return shown;
+}
 
 struct TConsoleBackend::TState {
     explicit TState(TConsoleOptions options)

@@ -25,6 +25,11 @@ struct TConsoleOptions {
     std::function<int()> ColumnsNow;
 };
 
+// Text for a terminal line by line: each control character but the line feed (an escape that
+// would move the cursor, a CR that would write over what is shown, a NUL) as "\xNN", so that
+// the bytes of a chart or a transfer quoted in a message cannot change what the terminal shows.
+std::string TerminalText(std::string_view text);
+
 class TConsoleBackend : public TBackend {
 public:
     explicit TConsoleBackend(TConsoleOptions options);
