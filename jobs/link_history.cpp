@@ -27,9 +27,11 @@ bool IsDigit(char c) {
 }
 
 // A log that a power cut left with a NUL tail is rewritten without it and put in place before
-// the next line goes behind it.
-int TrimNulTail(const std::string& log, const std::string& history) {
+// the next line goes behind it. Torn tells of a last line without its line end (a write that
+// the disk ran out of room for, a power cut), which the next line must not be glued onto.
+int TrimNulTail(const std::string& log, const std::string& history, bool& torn) {
     const TLogText text = ReadHistoryLog(log);
+    torn = text.Error == 0 && !text.Bytes.empty() && text.Bytes.back() != '\n';
     if (text.Error != 0 || !text.NulTail) {
         return text.Error;
     }
@@ -295,17 +297,19 @@ std::string TLinkHistory::RemoveOldest() {
     if (listing.Error != 0) {
         return "old links were not removed from " + HistoryPath() + ": " + ErrorText(listing.Error);
     }
+    // The folder just made stays whatever its name: a clock set back, or more links in one second
+    // than are kept, would otherwise give it a name that sorts first.
     std::vector<std::string> folders;
     for (const std::string& name : listing.Names) {
-        if (IsLinkFolderName(name)) {
+        if (IsLinkFolderName(name) && name != Folder) {
             folders.push_back(name);
         }
     }
-    if (folders.size() <= KeptLinkFolders) {
+    if (folders.size() < KeptLinkFolders) {
         return {};
     }
     std::sort(folders.begin(), folders.end(), IsOlder);
-    const std::size_t excess = folders.size() - KeptLinkFolders;
+    const std::size_t excess = folders.size() + 1 - KeptLinkFolders;
     for (std::size_t i = 0; i < excess; ++i) {
         const std::string folder = HistoryPath() + PathSeparator + folders[i];
         if (const int error = RemoveFolder(folder)) {
@@ -324,8 +328,9 @@ std::string TLinkHistory::Log(const TLinkRecord& record, std::string_view note) 
         return failed(error);
     }
     const bool existed = System().PathStatus(log, TLinks::Stay).Error == 0;
+    bool torn = false;
     if (existed) {
-        if (const int error = TrimNulTail(log, HistoryPath())) {
+        if (const int error = TrimNulTail(log, HistoryPath(), torn)) {
             return failed(error);
         }
     }
@@ -333,7 +338,8 @@ std::string TLinkHistory::Log(const TLinkRecord& record, std::string_view note) 
     if (opened.Error != 0) {
         return failed(opened.Error);
     }
-    int error = System().Write(opened.File, FormatLogLine(Moment(), Folder, record, note));
+    const std::string line = FormatLogLine(Moment(), Folder, record, note);
+    int error = System().Write(opened.File, torn ? "\n" + line : line);
     if (error == 0) {
         error = System().Sync(opened.File);
     }

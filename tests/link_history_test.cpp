@@ -151,22 +151,43 @@ TEST(LinkHistory, AFailedRunLeavesOnlyALogLine) {
     EXPECT_EQ(dir.Read("GLXFER.IIF"), before.Import);
 }
 
+// The link just made stays even where its name sorts first, as it does after the clock was set
+// back: the oldest of the others goes.
 TEST(LinkHistory, KeepsTheNewestFiftyLinks) {
+    for (const std::string year : {"2000", "2999"}) {
+        SCOPED_TRACE("earlier links of " + year);
+        TTempDir dir;
+        LayLink(dir);
+        fs::create_directory(History(dir));
+        for (int n = 0; n < 50; ++n) {
+            const std::string name =
+                year + "-01-01_00-00-" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+            fs::create_directory(History(dir) + "/" + name);
+            WriteWholeFile(History(dir) + "/" + name + "/GLXFER.IIF", "old");
+        }
+        ASSERT_EQ(Link(dir).ExitStatus, 0);
+        const std::vector<std::string> folders = Folders(dir);
+        ASSERT_EQ(folders.size(), 50u);
+        EXPECT_FALSE(fs::exists(History(dir) + "/" + year + "-01-01_00-00-00"));
+        EXPECT_EQ(ReadWholeFile(History(dir) + "/" + StampOf(LogLines(dir).back()) + "/GLXFER.IIF"),
+                  dir.Read("GLXFER.IIF"));
+    }
+}
+
+// A log line that the disk had no room for is left cut short; the next run's line starts a line
+// of its own, so that its time and folder are read as its own.
+TEST(LinkHistory, ALineCutShortIsNotContinued) {
     TTempDir dir;
     LayLink(dir);
     fs::create_directory(History(dir));
-    for (int n = 0; n < 50; ++n) {
-        const std::string name =
-            "2000-01-01_00-00-" + std::string(n < 10 ? "0" : "") + std::to_string(n);
-        fs::create_directory(History(dir) + "/" + name);
-        WriteWholeFile(History(dir) + "/" + name + "/GLXFER.IIF", "old");
-    }
+    const std::string cut = "2026-12-20 10:00:00\tfolder none\t" + dir.File("CHART.IIF") + "\tImp";
+    WriteWholeFile(History(dir) + "/ferrox.log", cut);
     ASSERT_EQ(Link(dir).ExitStatus, 0);
-    const std::vector<std::string> folders = Folders(dir);
-    ASSERT_EQ(folders.size(), 50u);
-    EXPECT_EQ(folders.front(), "2000-01-01_00-00-01");
-    EXPECT_EQ(ReadWholeFile(History(dir) + "/" + folders.back() + "/GLXFER.IIF"),
-              dir.Read("GLXFER.IIF"));
+    const std::vector<std::string> lines = LogLines(dir);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], cut);
+    EXPECT_TRUE(fs::is_directory(History(dir) + "/" + StampOf(lines[1]))) << lines[1];
+    EXPECT_EQ(lines[1].substr(19, 28), "\tfolder " + StampOf(lines[1]) + "\t") << lines[1];
 }
 
 // The link's outputs and marking are those of a run without history, and the user is told.
