@@ -146,6 +146,8 @@ void TLinkWindow::RunLink() {
     }
     // Only a run that holds the directory writes there, its history included.
     TLinkHistory history(DirectoryOf(FileName));
+    History = &history;
+    Logged = false;
     RepairHistory(history, FileName,
                   {{ChartFileName, ImportFileName}, {ChartFileName, JournalFileName}});
     Record = TLinkRecord{FileName, {}, 0, {}, {}};
@@ -168,9 +170,10 @@ void TLinkWindow::RunLink() {
     ChartJob.reset();
     // A run that ended before the chart export opened GLCOAT.DAT changed nothing: it leaves
     // no history behind, only its box.
-    if (Record.Reach != TRunReach::None) {
+    if (Record.Reach != TRunReach::None && !Logged) {
         LogRun(history);
     }
+    History = nullptr;
 }
 
 // Before anything is changed, the run opens every file it will change as it will need it: the
@@ -218,6 +221,13 @@ void TLinkWindow::LogRun(TLinkHistory& history) {
     if (!failed.empty()) {
         HistoryWarnings.push_back(std::move(failed));
     }
+    Logged = true;
+}
+
+void TLinkWindow::LogBeforeTheLastBox() {
+    if (History != nullptr && Record.Reach != TRunReach::None && !Logged) {
+        LogRun(*History);
+    }
 }
 
 bool TLinkWindow::StopsHere(TLinkOutcome stopped) {
@@ -260,8 +270,9 @@ bool TLinkWindow::ExportChart() {
         // The progress dialog stays on the screen behind the error.
         const JobError& error = ChartJob->LastError();
         Record.Outcome = OneLineOutcome(error.caption, error.text);
-        ShowJobError(error);
         Outcome = TLinkOutcome::JobFailed;
+        LogBeforeTheLastBox();
+        ShowJobError(error);
     }
     Meter.reset();
     ChartJob.reset();
@@ -301,9 +312,10 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
         Meter.reset();
     } else if (result != 0) {
         Record.Outcome = OneLineOutcome(error.caption, error.text);
-        ShowJobError(error);
         Outcome = error.code == NothingToImportCode ? TLinkOutcome::NothingToImport
                                                     : TLinkOutcome::JobFailed;
+        LogBeforeTheLastBox();
+        ShowJobError(error);
         Meter.reset();
     } else {
         NoteRunProgress(TRunProgress::Completed, FileName);
@@ -315,8 +327,9 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
                 FormatText(journal ? JournalNoticeFormat : NoticeFormat, AccountingProgramName,
                            ImportJob->TargetPath.c_str());
             Record.Outcome = OneLineOutcome(NoticeCaption, notice);
-            BWCCMessageBox(HWindow, notice, NoticeCaption, MB_OK);
             Outcome = TLinkOutcome::Completed;
+            LogBeforeTheLastBox();
+            BWCCMessageBox(HWindow, notice, NoticeCaption, MB_OK);
         }
     }
 }

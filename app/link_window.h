@@ -62,6 +62,12 @@ private:
     bool ExportChart();
     void ImportTransfer(TLinkHistory& history);
     void LogRun(TLinkHistory& history);
+    // The run's line goes into the log before its last box is shown: a session that ends while
+    // the box waits for its OK must not take the line with it.
+    void LogBeforeTheLastBox();
+
+    TLinkHistory* History = nullptr; // the run's history while RunLink runs
+    bool Logged = false;
 };
 
 // "ORB - QuickBooks Link", the title of the program and of its About text.

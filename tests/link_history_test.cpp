@@ -349,6 +349,43 @@ TEST(LinkHistory, NamesEachFolderByTheMomentItsLogLineTells) {
     }
 }
 
+// A desktop session may end while the last box waits for its OK: by then the run's line is in
+// the log, for a completed link and a failed one alike.
+class TLogReadingBackend final : public TRecordingBackend {
+public:
+    explicit TLogReadingBackend(std::string log) : Log(std::move(log)) {}
+    int ShowMessageBox(HWND owner, std::string_view text, std::string_view caption, unsigned style,
+                       TBoxLook look) override {
+        LogAtBox.push_back(fs::exists(Log) ? ReadWholeFile(Log) : std::string());
+        return TRecordingBackend::ShowMessageBox(owner, text, caption, style, look);
+    }
+
+    const std::string Log;
+    std::vector<std::string> LogAtBox;
+};
+
+TEST(LinkHistory, HoldsTheRunsLineBeforeItsLastBox) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "a failed link" : "a completed link");
+        TTempDir dir;
+        LayBalancedLink(dir);
+        if (fails) {
+            dir.Write("GLXFER.DAT",
+                      TransferFile("000002", BalancedTransaction({.Account = "0009999"})));
+        }
+        RegisterProgramResources();
+        TLogReadingBackend ui(History(dir) + "/ferrox.log");
+        ui.ChooseFile(dir.File("CHART.IIF"));
+        TLinkWindow window(nullptr, ApplicationTitle());
+        window.RunLink();
+        EXPECT_EQ(window.Outcome, fails ? TLinkOutcome::JobFailed : TLinkOutcome::Completed);
+        ASSERT_EQ(ui.LogAtBox.size(), 2u); // the About box, then the last one
+        EXPECT_EQ(ui.LogAtBox[0], "");
+        EXPECT_EQ(ui.LogAtBox[1], ReadWholeFile(ui.Log));
+        EXPECT_EQ(LogLines(dir).size(), 1u);
+    }
+}
+
 // A run that ends before the chart export opened GLCOAT.DAT changed nothing, and leaves no
 // history where there was none: a typo must not clutter a folder.
 TEST(LinkHistory, NoneIsMadeForARunThatEndedBeforeTheChartExport) {
