@@ -78,6 +78,18 @@ std::vector<TRuleCase> Cases() {
         " has a blank in front of its number, so it cannot be told which account is meant.";
     const std::string nameless = " has no name in the chart of accounts {dir}/CHART.IIF, and "
                                  "QuickBooks posts to an account by its name.";
+    // A transaction whose SPL record has the line kind, shown in the messages as given.
+    const auto lineKind = [](const char* name, char kind, const std::string& shown) {
+        const std::string told = "Record 2 has the line kind \"" + shown +
+                                 "\"; only 1 (a TRNS line) and 2 (an SPL line) can be imported.";
+        return TRuleCase{
+            name,
+            SampleCompany,
+            {Trns("0001200", "125.00"),
+             {.Account = "0004100", .Debit = "", .Credit = "125.00", .LineKind = kind}},
+            Broken + told + "\n",
+            {"3: error: " + told}};
+    };
     return {
         {"AccountWithoutANumberIsAmbiguous",
          SampleCompany,
@@ -116,24 +128,10 @@ std::vector<TRuleCase> Cases() {
          {"2: error: The transaction of record 1 does not balance: its amounts sum to -125.00.",
           "3: error: Record 2 has an amount, but record 1, the TRNS line of its transaction, has "
           "none: the amount would be posted to no transaction."}},
-        {"OtherLineKind",
-         SampleCompany,
-         {Trns("0001200", "125.00"),
-          {.Account = "0004100", .Debit = "", .Credit = "125.00", .LineKind = ' '}},
-         Broken + "Record 2 has the line kind \" \"; only 1 (a TRNS line) and 2 (an SPL line) "
-                  "can be imported.\n",
-         {"3: error: Record 2 has the line kind \" \"; only 1 (a TRNS line) and 2 (an SPL line) "
-          "can be imported."}},
+        lineKind("OtherLineKind", ' ', " "),
         // The record's bytes in a message are shown, never sent to the terminal as they are:
         // an escape there could move the cursor over the lines above.
-        {"LineKindThatIsAnEscape",
-         SampleCompany,
-         {Trns("0001200", "125.00"),
-          {.Account = "0004100", .Debit = "", .Credit = "125.00", .LineKind = '\x1B'}},
-         Broken + "Record 2 has the line kind \"\\x1B\"; only 1 (a TRNS line) and 2 (an SPL "
-                  "line) can be imported.\n",
-         {"3: error: Record 2 has the line kind \"\\x1B\"; only 1 (a TRNS line) and 2 (an SPL "
-          "line) can be imported."}},
+        lineKind("LineKindThatIsAnEscape", '\x1B', "\\x1B"),
         {"FirstRecordAnSplLine",
          SampleCompany,
          {Spl("0004100", "125.00"), {.Account = "0001200", .LineKind = '2'}},
