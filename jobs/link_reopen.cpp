@@ -91,7 +91,17 @@ TReopenCheck CheckReopen(const std::string& transferPath, const std::string& log
                         " read, so it cannot be reopened";
         return check;
     }
-    check.Records = ReadDecimalInteger(link->Seal.Count);
+    // The count goes into the billing program's header as the log gives it: six digits, as the
+    // link read them, or nothing is written.
+    const std::string& count = link->Seal.Count;
+    if (count.size() != GlxferCountWidth ||
+        !std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        ReadDecimalInteger(count) <= 0) {
+        check.Refusal = logPath + " gives the count \"" + count + "\" for the link of " +
+                        link->Time + ", which is no record count; nothing to reopen";
+        return check;
+    }
+    check.Records = ReadDecimalInteger(count);
     check.Refusal = RefusalOf(ReadTransferOnDisk(transferPath, KindOf(check)), check);
     return check;
 }
