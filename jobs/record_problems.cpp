@@ -9,6 +9,16 @@
 
 namespace {
 
+// The record's text for a %s, which would end at a NUL: one is spelled out as the terminal
+// spells the other control characters.
+std::string Shown(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+        shown += c == '\0' ? std::string("\\x00") : std::string(1, c);
+    }
+    return shown;
+}
+
 // Records are counted from 1 in messages, as a person counts them.
 long long Counted(long long recordIndex) {
     return recordIndex + 1;
@@ -19,21 +29,23 @@ std::string AccountDetail(const TRecordProblem& problem, const std::string& char
     const long long record = Counted(problem.Record);
     switch (problem.Kind) {
     case TRecordProblemKind::CutAccount:
-        return FormatText(CutAccountText, problem.Text.c_str(), record);
+        return FormatText(CutAccountText, Shown(problem.Text).c_str(), record);
     case TRecordProblemKind::NamelessAccount:
-        return FormatText(NamelessAccountText, problem.Text.c_str(), record, chartPath.c_str());
+        return FormatText(NamelessAccountText, Shown(problem.Text).c_str(), record,
+                          chartPath.c_str());
     default:
         break;
     }
     if (problem.Kind == TRecordProblemKind::UnknownAccount || index == nullptr) {
-        return FormatText(UnknownAccountText, problem.Text.c_str(), record, chartPath.c_str());
+        return FormatText(UnknownAccountText, Shown(problem.Text).c_str(), record,
+                          chartPath.c_str());
     }
     const std::vector<std::string_view> names = index->NamesOf(AccountNumberOf(problem.Text));
     std::string list;
     for (const std::string_view name : names) {
         list.append(list.empty() ? "" : ", ").append(name);
     }
-    return FormatText(AmbiguousAccountText, problem.Text.c_str(), record,
+    return FormatText(AmbiguousAccountText, Shown(problem.Text).c_str(), record,
                       static_cast<long long>(names.size()), chartPath.c_str(), list.c_str());
 }
 
@@ -51,7 +63,7 @@ TProblemText DescribeProblem(const TRecordProblem& problem, const std::string& t
         return {FormatText(InvalidAccountText, path), AccountDetail(problem, chartPath, index)};
     case TRecordProblemKind::LineKind:
         return {FormatText(BrokenTransactionText, path),
-                FormatText(LineKindText, record, problem.Text.c_str())};
+                FormatText(LineKindText, record, Shown(problem.Text).c_str())};
     case TRecordProblemKind::FirstIsSpl:
         return {FormatText(BrokenTransactionText, path), FirstIsSplText};
     case TRecordProblemKind::SplWithoutTrns:
@@ -65,7 +77,7 @@ TProblemText DescribeProblem(const TRecordProblem& problem, const std::string& t
         return {FormatText(InvalidAmountText, path),
                 FormatText(AmountText, record,
                            problem.Kind == TRecordProblemKind::DebitAmount ? "debit" : "credit",
-                           problem.Text.c_str())};
+                           Shown(problem.Text).c_str())};
     }
     return {};
 }

@@ -132,6 +132,7 @@ std::vector<TRuleCase> Cases() {
         // The record's bytes in a message are shown, never sent to the terminal as they are:
         // an escape there could move the cursor over the lines above.
         lineKind("LineKindThatIsAnEscape", '\x1B', "\\x1B"),
+        lineKind("LineKindThatIsANul", '\0', "\\x00"),
         {"FirstRecordAnSplLine",
          SampleCompany,
          {Spl("0004100", "125.00"), {.Account = "0001200", .LineKind = '2'}},
