@@ -15,11 +15,18 @@ bool MayHoldControl(std::uint64_t word) {
     return ((word - EveryByte * 0x20) & ~word & (EveryByte * 0x80)) != 0;
 }
 
-// A tab, CR or LF inside a value would break the IIF line, and a reader may end the line at a
-// NUL: each control character becomes a blank.
-void Mend(char* text, std::size_t length) {
+// A tab, CR or LF inside a value would break the IIF line: it becomes a blank. The chart's
+// account names keep every other byte, as the chart has them; a record's texts also lose the
+// other control characters (ControlAsBlank), a NUL at which a reader may end the line among them.
+using TMended = char (*)(char);
+
+char BreakAsBlank(char c) {
+    return c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
+}
+
+void Mend(char* text, std::size_t length, TMended mended) {
     for (std::size_t i = 0; i < length; ++i) {
-        text[i] = ControlAsBlank(text[i]);
+        text[i] = mended(text[i]);
     }
 }
 
@@ -36,12 +43,12 @@ void Store8(char* to, std::uint64_t word) {
 // Copied in words of eight bytes, the last one overlapping the one before so that nothing
 // outside the value is read or written; a value holding a control character is mended after.
 // Values shorter than a word go byte by byte.
-char* PutValue(char* to, std::string_view value) {
+char* PutValue(char* to, std::string_view value, TMended mended = BreakAsBlank) {
     const std::size_t length = value.size();
     const char* from = value.data();
     if (length < sizeof(std::uint64_t)) {
         for (std::size_t i = 0; i < length; ++i) {
-            to[i] = ControlAsBlank(from[i]);
+            to[i] = mended(from[i]);
         }
         return to + length;
     }
@@ -58,7 +65,7 @@ char* PutValue(char* to, std::string_view value) {
         Store8(to + length - sizeof word, word);
     }
     if (mayHoldControl) {
-        Mend(to, length);
+        Mend(to, length, mended);
     }
     return to + length;
 }
@@ -106,10 +113,10 @@ void AppendIifLine(std::string& out, const TIifLine& line) {
     to = PutTab(PutValue(to, line.TransactionType));
     to = PutTab(PutValue(to, line.Date));
     to = PutTab(PutValue(to, line.Account));
-    to = PutTab(PutValue(to, line.Name));
+    to = PutTab(PutValue(to, line.Name, ControlAsBlank));
     to = PutTab(PutAmount(to, line.Amount, line.IsCredit));
-    to = PutTab(PutValue(to, line.DocumentNumber));
-    to = PutValue(to, line.Memo);
+    to = PutTab(PutValue(to, line.DocumentNumber, ControlAsBlank));
+    to = PutValue(to, line.Memo, ControlAsBlank);
     *to++ = '\r';
     *to++ = '\n';
     out.resize(static_cast<std::size_t>(to - out.data()));

@@ -139,7 +139,9 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 // Adding 0x5F to a byte below 0x80 sets its top bit exactly when the byte is above 0x20, a
-// blank; a byte from 0x80 (UTF-8, a Windows code page) has that bit already.
+// blank; a byte from 0x80 (UTF-8, a Windows code page) has that bit already. The carry out of a
+// byte from 0xA1 may mark the blank behind it too: the scan from the start finds that byte
+// first, and the byte loop behind the scan from the end takes the blank off again.
 std::string_view TrimText(std::string_view text) {
     return TrimEnds(
         text,

@@ -92,7 +92,8 @@ TGlxferRecord ReadGlxferRecord(std::string_view line);
 std::string_view TrimBlanks(std::string_view text);
 // The same for a record's text for people (memo, name, invoice and payment numbers), where a
 // control character (a NUL of a field padded with them, a tab, a line break) counts as a blank;
-// GLXFER.IIF and GLXFER.CSV turn one inside the text into a blank (ControlAsBlank).
+// GLXFER.IIF and GLXFER.CSV turn one inside these texts into a blank (ControlAsBlank); the
+// chart's account names keep their bytes.
 std::string_view TrimText(std::string_view text);
 // A control character, which neither output can carry inside a value, as the blank it stands for.
 inline char ControlAsBlank(char c) {

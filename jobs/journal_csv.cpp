@@ -2,6 +2,7 @@
 
 #include "jobs/glxfer_record.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -32,36 +33,38 @@ std::string_view Magnitude(std::string_view amount) {
     return amount;
 }
 
+// A record's text with each control character as a blank, as GLXFER.IIF writes it, so that both
+// files name the same client and memo.
+void AppendCsvText(std::string& out, std::string_view text) {
+    std::string blanked(text);
+    std::transform(blanked.begin(), blanked.end(), blanked.begin(), ControlAsBlank);
+    AppendCsvValue(out, blanked);
+}
+
 void AppendDescription(std::string& out, std::string_view document, std::string_view memo) {
-    if (document.empty()) {
-        AppendCsvValue(out, memo);
-        return;
-    }
     std::string description(document);
-    if (!memo.empty()) {
-        description.append(1, ' ').append(memo);
+    if (!document.empty() && !memo.empty()) {
+        description.append(1, ' ');
     }
-    AppendCsvValue(out, description);
+    description.append(memo);
+    AppendCsvText(out, description);
 }
 
 } // namespace
 
-// A control character becomes a blank, as in GLXFER.IIF, so that both files name the same
-// client and memo; a value with a comma or a quote goes in quotes.
 void AppendCsvValue(std::string& out, std::string_view value) {
-    const bool quoted = value.find_first_of(",\"") != std::string_view::npos;
-    if (quoted) {
-        out.push_back('"');
+    if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out.append(value);
+        return;
     }
+    out.push_back('"');
     for (const char c : value) {
-        out.push_back(ControlAsBlank(c));
+        out.push_back(c);
         if (c == '"') {
             out.push_back('"');
         }
     }
-    if (quoted) {
-        out.push_back('"');
-    }
+    out.push_back('"');
 }
 
 void AppendJournalDate(std::string& out, std::string_view date) {
@@ -94,6 +97,6 @@ void AppendJournalLine(std::string& out, const TJournalLine& line) {
     out.push_back(',');
     AppendDescription(out, line.DocumentNumber, line.Memo);
     out.push_back(',');
-    AppendCsvValue(out, line.Name);
+    AppendCsvText(out, line.Name);
     out.append("\r\n");
 }

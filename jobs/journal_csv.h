@@ -32,6 +32,6 @@ void AppendJournalLine(std::string& out, const TJournalLine& line);
 // that is not digits in that shape as it stands (the check warns of it).
 void AppendJournalDate(std::string& out, std::string_view date);
 
-// The value as a CSV field, each control character (a CR, an LF, a tab, a NUL) as a blank:
-// quoted, with its quotes doubled, when it holds a comma or a quote; as it stands otherwise.
+// The value as a CSV field: quoted, with its quotes doubled, when it holds a comma, a quote, a
+// CR or an LF; as it stands otherwise.
 void AppendCsvValue(std::string& out, std::string_view value);

@@ -135,9 +135,11 @@ public:
         const TGlxferRecord record = ReadGlxferRecord(line);
         const std::string where = "record " + std::to_string(index + 1);
         const std::string number(TrimBlanks(record.AccountField));
-        const TAccountMatch match = AccountIndex != nullptr
-                                        ? AccountIndex->FindPrepared(record.AccountNumber)
-                                        : TAccountMatch{};
+        // A number behind a blank is refused as it stands, not looked up as the empty one.
+        const TAccountMatch match =
+            AccountIndex != nullptr && !AccountNumberIsCut(record.AccountField)
+                ? AccountIndex->FindPrepared(record.AccountNumber)
+                : TAccountMatch{};
         const TChartAccount* account = Chart != nullptr && match.Kind == TAccountLookup::Found
                                            ? Chart->Find(record.AccountNumber)
                                            : nullptr;

@@ -91,12 +91,11 @@ TReopenCheck CheckReopen(const std::string& transferPath, const std::string& log
                         " read, so it cannot be reopened";
         return check;
     }
-    // The count goes into the billing program's header as the log gives it: six digits, as the
-    // link read them, or nothing is written.
+    // The count goes back into the header's six places as the link read it; one of another width
+    // would write over the header's next field, and one that reads as no records would leave the
+    // transfer consumed.
     const std::string& count = link->Seal.Count;
-    if (count.size() != GlxferCountWidth ||
-        !std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-        ReadDecimalInteger(count) <= 0) {
+    if (count.size() != GlxferCountWidth || ReadDecimalInteger(count) <= 0) {
         check.Refusal = logPath + " gives the count \"" + count + "\" for the link of " +
                         link->Time + ", which is no record count; nothing to reopen";
         return check;

@@ -125,6 +125,28 @@ TEST_F(ConsoleBackendTest, MessageBoxesBecomeOneLineOnTheirStream) {
     }
 }
 
+// What a file's bytes would do to the terminal is spelled out; text, line feeds and characters
+// beyond ASCII stay.
+TEST(TerminalText, SpellsOutControlCharacters) {
+    const struct {
+        std::string_view Text;
+        std::string_view Shown;
+    } cases[] = {
+        {"Record 2\n", "Record 2\n"},
+        {"\x1B[1A\x1B[2K", "\\x1B[1A\\x1B[2K"},
+        {"a\rb\tc\x7F", "a\\x0Db\\x09c\\x7F"},
+        {std::string_view("\0", 1), "\\x00"},
+        {"M\xC3\xBCller \xE2\x82\xAC", "M\xC3\xBCller \xE2\x82\xAC"},
+        {"\xC2\x9B"
+         "2J \xC2\xA0",
+         "\\xC2\\x9B"
+         "2J \xC2\xA0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TerminalText(c.Text), c.Shown) << c.Text;
+    }
+}
+
 TEST_F(ConsoleBackendTest, PromptAsksUntilItNamesAFile) {
     // A bare name is put in the working directory with the system's own separator.
     const std::string inCwd = Utf8OfPath(std::filesystem::current_path() / "ferrox_prompt.iif");

@@ -251,6 +251,15 @@ std::vector<TCheckCase> Cases() {
          {transfer + ":2: warning: record 1: account 0004000 is marked inactive in the chart "
                      "(line 2)"},
          4},
+        // Looked up as the empty number, it would be taken for the inactive account without one.
+        {"number behind a blank",
+         "!ACCNT\tNAME\tACCNUM\tHIDDEN\r\nACCNT\tSales\t4000\tN\r\nACCNT\tCash\t1000\tN\r\n"
+         "ACCNT\tOld Suspense\t\tY\r\n",
+         Transfer({TransferRecord({.Account = "   4000"}), TransferRecord(Split())}),
+         {"{dir}/CHART.IIF:4: warning: account \"Old Suspense\" has no number",
+          transfer + ":2: error: Account \"   4000\" of record 1 has a blank in front of its "
+                     "number, so it cannot be told which account is meant."},
+         1},
         {"one number, two names",
          Chart("ACCNT\tSales\t4000\r\nACCNT\tCash\t1000\r\nACCNT\tRevenue\t4000\r\nACCNT\tCash\t"
                "1000\r\n"),

@@ -311,16 +311,16 @@ TEST(Reopen, RefusesInOneLineAndChangesNothing) {
          {"--yes"},
          "{d}ferrox-history{/}ferrox.log does not tell which records the link of {t} read, so it "
          "cannot be reopened"},
-        // Written into the billing program's header as it stands, it would break the file.
-        {"a count that is no record count",
+        // Written back, the transfer would still read as consumed.
+        {"a count of no records",
          true,
          [](const TTempDir& dir) {
              std::string log = Log(dir);
-             log.replace(log.find("\tcount ") + 7, 6, "00006X");
+             log.replace(log.find("\tcount ") + 7, 6, "000000");
              dir.Write("ferrox-history/ferrox.log", log);
          },
          {"--yes"},
-         "{d}ferrox-history{/}ferrox.log gives the count \"00006X\" for the link of {t}, which is "
+         "{d}ferrox-history{/}ferrox.log gives the count \"000000\" for the link of {t}, which is "
          "no record count; nothing to reopen"},
         {"GLXFER.DAT gone",
          true,

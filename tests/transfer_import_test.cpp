@@ -85,7 +85,9 @@ protected:
         AccountIndex = std::make_unique<TAccountIndex>();
         for (const char* key :
              {"4000\tSales", "123\tCash", "\tUnnumbered", "123456789012345\tLong number",
-              "5000\tCost\tof goods", "0100\tKept zeros"}) {
+              "5000\tCost\tof goods", "0100\tKept zeros",
+              "6000\tFees\x1F"
+              "Charges"}) {
             AccountIndex->Add(TAccountKey(key));
         }
     }
@@ -203,6 +205,11 @@ TEST_F(TransferImportTest, RecordColumns) {
         {"tab inside the account name",
          {.Account = "5000"},
          "TRNS\t0\tINVOICE\t12/15/26\tCost of goods\tSmith\t125.00\t1001\tConsulting\r\n"},
+        // The account is named as the chart names it; only what would break the line changes.
+        {"other control character inside the account name",
+         {.Account = "6000"},
+         "TRNS\t0\tINVOICE\t12/15/26\tFees\x1F"
+         "Charges\tSmith\t125.00\t1001\tConsulting\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

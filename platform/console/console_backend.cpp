@@ -37,18 +37,28 @@ bool IsTopLevelDialog(HWND window) {
 } // namespace
 
 std::string TerminalText(std::string_view text) {
-    std::string shown;
-    shown.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 0x20 && byte != 0x7F) || c == '\n') {
-            shown += c;
-            continue;
-        }
-        constexpr char Digits[] = "0123456789ABCDEF";
+    constexpr char Digits[] = "0123456789ABCDEF";
+    const auto spell = [&Digits](std::string& shown, unsigned char byte) {
         shown += "\\x";
         shown += Digits[byte >> 4];
         shown += Digits[byte & 0xF];
+    };
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // U+0080 to U+009F in UTF-8 are the second set of control characters, which some
+        // terminals act on as they do on an escape.
+        const bool secondSet = byte == 0xC2 && i + 1 < text.size() &&
+                               (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
+        if (secondSet) {
+            spell(shown, byte);
+            spell(shown, static_cast<unsigned char>(text[++i]));
+        } else if ((byte >= 0x20 && byte != 0x7F) || byte == '\n') {
+            shown += text[i];
+        } else {
+            spell(shown, byte);
+        }
     }
     return shown;
 }

@@ -26,8 +26,9 @@ struct TConsoleOptions {
 };
 
 // Text for a terminal line by line: each control character but the line feed (an escape that
-// would move the cursor, a CR that would write over what is shown, a NUL) as "\xNN", so that
-// the bytes of a chart or a transfer quoted in a message cannot change what the terminal shows.
+// would move the cursor, a CR that would write over what is shown, a NUL, and U+0080 to U+009F
+// in UTF-8) as "\xNN", so that the bytes of a chart or a transfer quoted in a message cannot
+// change what the terminal shows.
 std::string TerminalText(std::string_view text);
 
 class TConsoleBackend : public TBackend {
