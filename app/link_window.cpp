@@ -146,7 +146,6 @@ void TLinkWindow::RunLink() {
     }
     // Only a run that holds the directory writes there, its history included.
     TLinkHistory history(DirectoryOf(FileName));
-    History = &history;
     Logged = false;
     RepairHistory(history, FileName,
                   {{ChartFileName, ImportFileName}, {ChartFileName, JournalFileName}});
@@ -159,7 +158,7 @@ void TLinkWindow::RunLink() {
     const bool opened = OpenLinkFiles();
     // The link's folder and its log line carry the moment the chart export begins.
     history.Begin(System().LocalDateTimeNow());
-    if (opened && ExportChart()) {
+    if (opened && ExportChart(history)) {
         NoteRunProgress(TRunProgress::ChartWritten, FileName);
         if (!StopsHere(TLinkOutcome::StoppedAfterChart)) {
             ImportTransfer(history);
@@ -168,12 +167,8 @@ void TLinkWindow::RunLink() {
     // Destroying the import also ends the account index.
     ImportJob.reset();
     ChartJob.reset();
-    // A run that ended before the chart export opened GLCOAT.DAT changed nothing: it leaves
-    // no history behind, only its box.
-    if (Record.Reach != TRunReach::None && !Logged) {
-        LogRun(history);
-    }
-    History = nullptr;
+    // A run without a last box (a stopped one) is logged here.
+    LogRun(history);
 }
 
 // Before anything is changed, the run opens every file it will change as it will need it: the
@@ -212,6 +207,11 @@ bool TLinkWindow::OpenLinkFiles() {
 }
 
 void TLinkWindow::LogRun(TLinkHistory& history) {
+    // A run that ended before the chart export opened GLCOAT.DAT changed nothing: it leaves no
+    // history behind, only its box.
+    if (Logged || Record.Reach == TRunReach::None) {
+        return;
+    }
     // A stopped run shows no box: its log line says what it left, as the terminal does.
     if (IsStopped(Outcome) && Record.Outcome.empty()) {
         Record.Outcome = StoppedText(Outcome, FileName, ChartKind);
@@ -222,12 +222,6 @@ void TLinkWindow::LogRun(TLinkHistory& history) {
         HistoryWarnings.push_back(std::move(failed));
     }
     Logged = true;
-}
-
-void TLinkWindow::LogBeforeTheLastBox() {
-    if (History != nullptr && Record.Reach != TRunReach::None && !Logged) {
-        LogRun(*History);
-    }
 }
 
 bool TLinkWindow::StopsHere(TLinkOutcome stopped) {
@@ -254,7 +248,7 @@ bool TLinkWindow::AskForChart() {
     return false;
 }
 
-bool TLinkWindow::ExportChart() {
+bool TLinkWindow::ExportChart(TLinkHistory& history) {
     Meter = std::make_unique<TMeterDialog>(this, MeterResourceName);
     const int result = ChartJob->Run(Meter.get());
     Record.Accounts = ChartJob->ItemCount;
@@ -271,7 +265,7 @@ bool TLinkWindow::ExportChart() {
         const JobError& error = ChartJob->LastError();
         Record.Outcome = OneLineOutcome(error.caption, error.text);
         Outcome = TLinkOutcome::JobFailed;
-        LogBeforeTheLastBox();
+        LogRun(history);
         ShowJobError(error);
     }
     Meter.reset();
@@ -314,7 +308,7 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
         Record.Outcome = OneLineOutcome(error.caption, error.text);
         Outcome = error.code == NothingToImportCode ? TLinkOutcome::NothingToImport
                                                     : TLinkOutcome::JobFailed;
-        LogBeforeTheLastBox();
+        LogRun(history);
         ShowJobError(error);
         Meter.reset();
     } else {
@@ -328,7 +322,7 @@ void TLinkWindow::ImportTransfer(TLinkHistory& history) {
                            ImportJob->TargetPath.c_str());
             Record.Outcome = OneLineOutcome(NoticeCaption, notice);
             Outcome = TLinkOutcome::Completed;
-            LogBeforeTheLastBox();
+            LogRun(history);
             BWCCMessageBox(HWindow, notice, NoticeCaption, MB_OK);
         }
     }

@@ -59,15 +59,14 @@ private:
     // A safe point between the steps: true, with the outcome set, when the run was asked to stop.
     bool StopsHere(TLinkOutcome stopped);
     bool OpenLinkFiles();
-    bool ExportChart();
+    bool ExportChart(TLinkHistory& history);
     void ImportTransfer(TLinkHistory& history);
+    // Writes the run's line once, and only for a run that came as far as GLCOAT.DAT. It is
+    // written before the run's last box is shown: a session that ends while the box waits for
+    // its OK must not take the line with it.
     void LogRun(TLinkHistory& history);
-    // The run's line goes into the log before its last box is shown: a session that ends while
-    // the box waits for its OK must not take the line with it.
-    void LogBeforeTheLastBox();
 
-    TLinkHistory* History = nullptr; // the run's history while RunLink runs
-    bool Logged = false;
+    bool Logged = false; // the run's line is in the log
 };
 
 // "ORB - QuickBooks Link", the title of the program and of its About text.

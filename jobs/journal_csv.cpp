@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace {
 
@@ -35,10 +36,9 @@ std::string_view Magnitude(std::string_view amount) {
 
 // A record's text with each control character as a blank, as GLXFER.IIF writes it, so that both
 // files name the same client and memo.
-void AppendCsvText(std::string& out, std::string_view text) {
-    std::string blanked(text);
-    std::transform(blanked.begin(), blanked.end(), blanked.begin(), ControlAsBlank);
-    AppendCsvValue(out, blanked);
+void AppendCsvText(std::string& out, std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), ControlAsBlank);
+    AppendCsvValue(out, text);
 }
 
 void AppendDescription(std::string& out, std::string_view document, std::string_view memo) {
@@ -47,7 +47,7 @@ void AppendDescription(std::string& out, std::string_view document, std::string_
         description.append(1, ' ');
     }
     description.append(memo);
-    AppendCsvText(out, description);
+    AppendCsvText(out, std::move(description));
 }
 
 } // namespace
@@ -97,6 +97,6 @@ void AppendJournalLine(std::string& out, const TJournalLine& line) {
     out.push_back(',');
     AppendDescription(out, line.DocumentNumber, line.Memo);
     out.push_back(',');
-    AppendCsvText(out, line.Name);
+    AppendCsvText(out, std::string(line.Name));
     out.append("\r\n");
 }

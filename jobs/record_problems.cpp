@@ -14,7 +14,11 @@ namespace {
 std::string Shown(const std::string& text) {
     std::string shown;
     for (const char c : text) {
-        shown += c == '\0' ? std::string("\\x00") : std::string(1, c);
+        if (c == '\0') {
+            shown += "\\x00";
+        } else {
+            shown += c;
+        }
     }
     return shown;
 }
